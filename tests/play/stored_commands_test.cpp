@@ -477,7 +477,7 @@ const std::vector<Row>& Rows() {
          [](Probe& p) {
              // Two blocks up, in front of the character (facing left: the column on its left).
              const StageRun& run = p.h.Run();
-             const size_t cell = static_cast<size_t>(((kActorY - 2 + run.state.originY) << run.state.rowShift) + kActorX - 1 + run.state.originX);
+             const size_t cell = static_cast<size_t>((kActorY - 2 + run.state.originY) * run.state.mapColumns + kActorX - 1 + run.state.originX);
              const auto solid = [&] { return std::count_if(run.map.cells.begin(), run.map.cells.end(), [](const cMapCell& c) { return c.m_nContact != 0; }); };
              const auto before = solid();
              EXPECT_EQ(run.map.cells.at(cell).m_nContact, 0u);
@@ -1258,7 +1258,7 @@ const std::vector<Row>& Rows() {
          [](Probe& p) {
              const StageRun& run = p.h.Run();
              const auto at = [&](int row) {
-                 return run.map.cells.at(static_cast<size_t>(((row + run.state.originY) << run.state.rowShift) + kActorX - 1 + run.state.originX)).m_nContact;
+                 return run.map.cells.at(static_cast<size_t>((row + run.state.originY) * run.state.mapColumns + kActorX - 1 + run.state.originX)).m_nContact;
              };
              EXPECT_EQ(at(kActorY - 2), 1u);
              EXPECT_EQ(at(kActorY - 3), 0u);
