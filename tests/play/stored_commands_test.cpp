@@ -579,6 +579,24 @@ const std::vector<Row>& Rows() {
              p.h.Run(2);
              EXPECT_EQ(p.Actor().m_nBodyWidth, 2 * w);
          }},
+        {"status operation 2 holds a size of 200 at 127, and a switch to 1 gives the size back", kCmdStatusOp2,
+         [](StageSpec& s, DefSpec&) {
+             // The hero, whose flows run wherever it stands, floating in the middle of a
+             // stage wide and high enough to hold it at 127.
+             s.values["m_anSize[0]"] = 130, s.values["m_anSize[3]"] = 150;
+             DefSpec& hero = wftest::StoredHero(s);
+             hero.x = 65, hero.y = 80, hero.values["moveType"] = 1;
+             hero.flows = {wftest::Flow(0, {Timed(kCmdStatusOp2, 0, {0, 5, 200}), Timed(kCmdWait, 5),
+                                            Timed(kCmdStatusOp2, 0, {0, 5, 1}), Hold()})};
+         },
+         [](Probe& p) {
+             const auto size = [&] { return std::make_pair(p.h.Hero()->m_nBodyWidth, p.h.Hero()->m_nGraphicWidth); };
+             const auto [w, gw] = size();
+             p.h.Run(2);
+             EXPECT_EQ(size(), std::make_pair(127 * w, 127 * gw));
+             EXPECT_GT(p.Until([&] { return size() != std::make_pair(127 * w, 127 * gw); }, 60), 0);
+             EXPECT_EQ(size(), std::make_pair(w, gw));
+         }},
         {"vanish removes the characters of group 1", kCmdVanish,
          [](StageSpec& s, DefSpec& a) {
              wftest::StoredChara(s, 12, kActorY, 5);
