@@ -354,8 +354,8 @@ bool cStage::ReadBody(ByteReader& in, const CancelFlag* cancel) {
     // that played it would be an empty sky without a word. A size of 0 is a stage that
     // is its border alone and plays as such.
     if (m_anSize[0] < 0 || m_anSize[3] < 0) {
-        platform::Diag(platform::DiagLevel::Warn, "record",
-                       "damaged file: a map of %d x %d blocks", m_anSize[0], m_anSize[3]);
+        platform::Diag(platform::DiagLevel::Warn, "record", "damaged file: a map of %d x %d blocks",
+                       m_anSize[0], m_anSize[3]);
         return false;
     }
 

@@ -70,7 +70,7 @@ TEST(StageRun, AStagePlayedGivesTheObjectsTheValuesTheyRead) {
              PlayState& st = Play().State();
              const int64_t cells = static_cast<int64_t>(Play().MapCells().size());
              const int64_t floor = MapCellAt(Play().MapCells(), st.mapColumns, 10, 29).m_nContact;
-             return Values{st.mapColumns,   st.originX, st.originY, st.stageWidth,
+             return Values{st.mapColumns,  st.originX, st.originY, st.stageWidth,
                            st.stageHeight, cells,      floor};
          },
          {80, 10, 10, 80 * 32, 40 * 32, 40 * 80, 1}},
