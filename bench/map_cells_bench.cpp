@@ -1,5 +1,7 @@
 // Building the map of a 1,000 x 100 block stage at a stage start, with the memory its
 // cells take. The goal is a build in under 5 ms: every retry and every next stage pays it.
+// The widest map the files allow (32,767 columns) at 30 and 1,000 rows: what its cells
+// take, which is the stage and its border and nothing more.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -60,7 +62,20 @@ void BuildMap(benchmark::State& state) {
         static_cast<double>(map.cells.size() * sizeof(cBlockDef)) / (1024.0 * 1024.0);
 }
 
+void WideMap(benchmark::State& state) {
+    MapGrid map;
+    for (auto _ : state) {
+        map.Resize(32767, static_cast<int32_t>(state.range(0)));
+        benchmark::DoNotOptimize(map.cells.data());
+    }
+    state.counters["cells"] = static_cast<double>(map.cells.size());
+    state.counters["bytes_per_cell"] = sizeof(cMapCell);
+    state.counters["cell_MiB"] =
+        static_cast<double>(map.cells.capacity() * sizeof(cMapCell)) / (1024.0 * 1024.0);
+}
+
 }  // namespace
 
 // Every cell placed; one in four; one in seven (a sparse level).
 BENCHMARK(BuildMap)->Arg(1)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(WideMap)->Arg(30)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);

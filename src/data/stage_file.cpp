@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "data/database.h"
+#include "platform/diag.h"
 
 namespace {
 
@@ -349,6 +350,14 @@ bool cStage::ReadBody(ByteReader& in, const CancelFlag* cancel) {
         return false;
     }
     if (!cSaveRecord::Load(fp)) return false;
+    // No editor makes a map of fewer than no blocks: such a size is damage, and a stage
+    // that played it would be an empty sky without a word. A size of 0 is a stage that
+    // is its border alone and plays as such.
+    if (m_anSize[0] < 0 || m_anSize[3] < 0) {
+        platform::Diag(platform::DiagLevel::Warn, "record", "damaged file: a map of %d x %d blocks",
+                       m_anSize[0], m_anSize[3]);
+        return false;
+    }
 
     int32_t resultCount = 0;
     if (!ReadStageCount(in, resultCount, sizeof(uint32_t), "stage result flags")) return false;

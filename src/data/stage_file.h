@@ -28,7 +28,8 @@ class cStage : public cSaveRecord {
     void RegisterFields(uint32_t version) override;
     // The whole stage file after its version word (FileVersion()): read into a copy and
     // taken over only when every part was read, migrated and normalised. False when the
-    // file is damaged; the stage is then as it was.
+    // file is damaged (a negative map width or height among it); the stage is then as it
+    // was.
     bool Load(FILE* fp) override;
     // The same with a stop request checked between list elements (the loader thread).
     bool Load(FILE* fp, const CancelFlag* cancel);

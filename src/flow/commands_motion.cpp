@@ -258,14 +258,14 @@ int CmdStraightMove(CmdContext& ctx) {
 bool GroundAt(int32_t column, int32_t row, uint32_t mapValue) {
     std::vector<cMapCell>& cells = Play().MapCells();
     const PlayState& st = Play().State();
-    const int32_t shift = st.rowShift;
-    if (shift < 0 || shift > 30) return false;
-    const int64_t rows = static_cast<int64_t>(cells.size() >> shift);
-    if (row < 0 || row >= rows) return false;
-    const int32_t columns = std::min(st.stageWidth >> 5, int32_t{1} << shift);
+    const int32_t pitch = st.mapColumns;
+    if (pitch < 1) return false;
+    if (row < 0 || static_cast<size_t>(row) * static_cast<size_t>(pitch) >= cells.size())
+        return false;
+    const int32_t columns = std::min(st.stageWidth >> 5, pitch);
     if (columns < 1) return false;
     column = std::clamp(column, 0, columns - 1);
-    return GetEnabledFlag(MapCellAt(cells, shift, column, row), mapValue) != 0;
+    return GetEnabledFlag(MapCellAt(cells, pitch, column, row), mapValue) != 0;
 }
 
 // The turn at an edge: 1 back to the left, 2 back to the right, 0 none.

@@ -310,9 +310,13 @@ void SwitchChara(cChara& who, const cChara& runner, int32_t which, int32_t value
             break;
         case 5: {
             const int32_t old = std::max<int32_t>(static_cast<int8_t>(d.m_nSize), 1);
+            // The factor is stored as a signed byte: a size it cannot keep is held at the
+            // nearest one it can (127 at most), so that the character drawn, the factor a
+            // condition reads and the size a later switch starts from stay one.
+            const int32_t size = std::clamp<int32_t>(value, INT8_MIN, INT8_MAX);
             // A factor below 1 would fold the boxes to nothing: the boxes take at least 1.
-            who.SetSizeFactor(std::max(value, 1), old);
-            d.m_nSize = static_cast<uint8_t>(value);
+            who.SetSizeFactor(std::max(size, 1), old);
+            d.m_nSize = static_cast<uint8_t>(static_cast<int8_t>(size));
             if (who.m_nSide == 0)
                 if (auto* hero = dynamic_cast<cPlayer*>(Play().Hero())) hero->BuildRects();
             break;

@@ -55,18 +55,19 @@ int32_t cChara::IsStanding() const {
 bool cChara::FloorUnderFeet() const {
     std::vector<cMapCell>& cells = Play().MapCells();
     if (cells.empty()) return false;
-    const int32_t shift = Play().State().rowShift;
-    if (shift < 0 || shift > 30) return false;
+    const int32_t columns = Play().State().mapColumns;
+    if (columns < 1) return false;
     const int32_t row = (TruncToInt32(m_dBottom) + 1) >> 5;
     // Below the map, or beside it, there is no floor.
-    if (row < 0 || static_cast<size_t>(row) >= (cells.size() >> shift)) return false;
+    if (row < 0 || static_cast<size_t>(row) * static_cast<size_t>(columns) >= cells.size())
+        return false;
     // Across the body as the map's floor test samples its bottom row.
     const int32_t samples = std::max<int32_t>(static_cast<int8_t>(m_Def.m_nSize), 0) + 1;
     const int32_t step = m_nBaseBodyWidth - 1;
     for (int32_t k = 0; k < samples; ++k) {
         const int32_t column = (TruncToInt32(m_dX) + k * step) >> 5;
-        if (column < 0 || column >= (int32_t{1} << shift)) continue;
-        if (GetEnabledFlag(MapCellAt(cells, shift, column, row), m_nMapValue) != 0) return true;
+        if (column < 0 || column >= columns) continue;
+        if (GetEnabledFlag(MapCellAt(cells, columns, column, row), m_nMapValue) != 0) return true;
     }
     return false;
 }

@@ -233,13 +233,13 @@ int32_t cGameObj::IsOutsideActiveArea(const cStageParam& settings) const {
 int32_t cGameObj::CornerCellsSolid() const {
     std::vector<cMapCell>& cells = Play().MapCells();
     if (cells.empty()) return 0;  // no map: nothing stops anything
-    const int32_t shift = Play().State().rowShift;
+    const int32_t columns = Play().State().mapColumns;
     const int32_t corners[4][2] = {{m_rcCell.left, m_rcCell.top},
                                    {m_rcCell.right, m_rcCell.top},
                                    {m_rcCell.left, m_rcCell.bottom},
                                    {m_rcCell.right, m_rcCell.bottom}};
     for (const auto& [column, row] : corners) {
-        if (GetEnabledFlag(MapCellAt(cells, shift, column, row), m_nMapValue) != 0) return 1;
+        if (GetEnabledFlag(MapCellAt(cells, columns, column, row), m_nMapValue) != 0) return 1;
     }
     return 0;
 }

@@ -13,14 +13,16 @@ bool g_reportedOutside = false;
 
 }  // namespace
 
-cMapCell& MapCellAt(std::vector<cMapCell>& cells, int32_t rowShift, int32_t column, int32_t row) {
-    const int64_t rows = static_cast<int64_t>(cells.size() >> rowShift);
-    if (column >= 0 && column < (int64_t{1} << rowShift) && row >= 0 && row < rows) [[likely]]
-        return cells[(static_cast<size_t>(row) << rowShift) + static_cast<size_t>(column)];
+cMapCell& MapCellAt(std::vector<cMapCell>& cells, int32_t columns, int32_t column, int32_t row) {
+    // Inside the row, the index lies in the table exactly when the row is a row of it.
+    const int64_t index = int64_t{row} * columns + column;
+    if (column >= 0 && column < columns && row >= 0 && index < static_cast<int64_t>(cells.size()))
+        [[likely]]
+        return cells[static_cast<size_t>(index)];
     if (!g_reportedOutside) {
         g_reportedOutside = true;
         std::string line;
-        StrFormat(line, "err V[%d] ( %d , %d )", (row << rowShift) + column,
+        StrFormat(line, "err V[%d] ( %d , %d )", static_cast<int32_t>(index),
                   static_cast<int>(cells.size()), static_cast<int>(sizeof(cMapCell)));
         TraceWrite(line.c_str());
         ReportPrintf("%s", line.c_str());

@@ -45,12 +45,12 @@ class cMapCell {
     bool HasConds() const { return m_pConds && !m_pConds->m_vConds.empty(); }
 };
 
-// The cell at (column, row) of a map whose rows hold 2^rowShift cells. Outside the map (a
+// The cell at (column, row) of a map whose rows hold `columns` cells. Outside the map (a
 // column before 0 or past the row's end, a row above or below the map) it is an empty
 // passable cell, handed out afresh each time, and the report gets the line a bad table
 // index writes, once until ResetMapLookupReport: a character that walks off the map must
 // neither close the game nor read a cell of the next row.
-cMapCell& MapCellAt(std::vector<cMapCell>& cells, int32_t rowShift, int32_t column, int32_t row);
+cMapCell& MapCellAt(std::vector<cMapCell>& cells, int32_t columns, int32_t column, int32_t row);
 // A new map: its first lookup outside is reported again.
 void ResetMapLookupReport();
 

@@ -28,11 +28,11 @@ struct PlayState {
     cScroll scrollY{cScroll::kVertical};
     int32_t stageWidth = 640;  // dots
     int32_t stageHeight = 480;
-    // The stage's block offset inside the map table, and the table's row length as a shift:
-    // cell index = (row << rowShift) + column.
+    // The stage's block offset inside the map table, and the table's row length:
+    // cell index = row * mapColumns + column.
     int32_t originX = 0;
     int32_t originY = 0;
-    int32_t rowShift = 0;
+    int32_t mapColumns = 0;
     // The result a command handed the stage (the stage clear's 1: the run ends; 2: the hero
     // misses), acted on by the play frame. While it holds 1, a removal ends the run rather
     // than taking the character off: a clear outranks a defeat later in the same step.

@@ -2,7 +2,6 @@
 #include "objects/scroll.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "data/global_data.h"
 
@@ -15,13 +14,6 @@ void cScroll::SetGeometry(Axis axis, int32_t stageBlocks, int32_t extraValue) {
     m_nMargin = kMapMarginBlocks;
     m_nExtra = extraValue + 640;
     m_nTotalSize = stageBlocks + 2 * kMapMarginBlocks;
-    if (axis == kHorizontal) {
-        m_nPitch = static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(m_nTotalSize)));
-        m_nShift = std::countr_zero(static_cast<uint32_t>(m_nPitch));
-    } else {
-        m_nPitch = m_nTotalSize;
-        m_nShift = 0;
-    }
     m_nDefaultRangeEnd = m_nOrigin + stageBlocks * 32;
     m_nRangeStart = m_nOrigin;
     m_nRangeEnd = m_nDefaultRangeEnd;

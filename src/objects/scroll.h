@@ -1,5 +1,5 @@
 // One axis of the stage-play camera: the view position kept inside a range of the stage,
-// the automatic scroll, and the map geometry of the axis (margin, size, row pitch). The
+// the automatic scroll, and the map geometry of the axis (margin and size). The
 // play state holds both axes, so that the game objects read the view where stage play
 // moves it: there is no second copy of the camera to fall behind.
 #pragma once
@@ -25,9 +25,8 @@ class cScroll {
 
     // The geometry of an axis for a stage of stageBlocks blocks on it: view 640 (or
     // 480), origin 320, margin 10 blocks, total size stageBlocks + 20 blocks, the range
-    // the whole stage; horizontally the row pitch is the power of two that holds a row.
-    // extraValue is a further stage setting kept beside them (+ 640). The position, the
-    // speed and the auto-scroll are left as they are.
+    // the whole stage. extraValue is a further stage setting kept beside them (+ 640).
+    // The position, the speed and the auto-scroll are left as they are.
     void SetGeometry(Axis axis, int32_t stageBlocks, int32_t extraValue);
 
     // Keeps the position inside the range; the at-end flag says whether an end was met.
@@ -61,8 +60,6 @@ class cScroll {
     int32_t m_nMargin = kMapMarginBlocks;
     int32_t m_nExtra = 640;
     int32_t m_nTotalSize = 2 * kMapMarginBlocks;  // blocks
-    int32_t m_nPitch = 0;
-    int32_t m_nShift = 0;
     double m_dSpeed = 0.0;  // dots per update step
     uint32_t m_bAuto = 0;
 };

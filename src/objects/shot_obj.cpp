@@ -291,7 +291,7 @@ int32_t cShotObj::HitsMap() const {
     if (shot_part::PassesMap(m_Part)) return 0;
     std::vector<cMapCell>& cells = Play().MapCells();
     if (cells.empty()) return 0;
-    const int32_t shift = Play().State().rowShift;
+    const int32_t pitch = Play().State().mapColumns;
     // Every 32 dots from the near edge and once on the far edge: a box of up to 32 dots is
     // tested at its four corners, a larger one on a grid fine enough to meet every cell.
     const auto samples = [](double low, double high) {
@@ -304,7 +304,7 @@ int32_t cShotObj::HitsMap() const {
     const std::vector<int32_t> rows = samples(m_dY, m_dBottom);
     for (int32_t row : rows)
         for (int32_t column : columns)
-            if (GetEnabledFlag(V(cells, (row << shift) + column), m_nMapValue) != 0) return 1;
+            if (GetEnabledFlag(V(cells, row * pitch + column), m_nMapValue) != 0) return 1;
     return 0;
 }
 

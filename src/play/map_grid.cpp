@@ -2,7 +2,6 @@
 #include "play/map_grid.h"
 
 #include <algorithm>
-#include <bit>
 #include <memory>
 
 #include "core/maths.h"
@@ -66,14 +65,18 @@ bool CellHoldsBlock(cMapCell& cell) {
 // ---- Building and lookup -----------------------------------------------------------------
 
 void MapGrid::Resize(int32_t widthBlocks, int32_t heightBlocks) {
-    // Placements are 16-bit: a larger size (damaged data) has no blocks to hold, and its
-    // row shift would no longer fit the cell index.
+    // Placements are 16-bit: a larger size (damaged data) has no blocks to hold, and the
+    // cell index of a larger map would no longer fit 32 bits.
     widthBlocks = std::clamp(widthBlocks, 0, 32767);
     heightBlocks = std::clamp(heightBlocks, 0, 32767);
-    // A row holds 2^shift cells: at least the stage and a border of 10 on either side.
-    shift_ = std::bit_width(static_cast<uint32_t>(widthBlocks + 2 * kMapMarginBlocks - 1));
+    // The stage and a border of 10 cells on every side, and not a cell more: a wide map
+    // is the largest thing a stage start builds.
+    columns_ = widthBlocks + 2 * kMapMarginBlocks;
     rows_ = heightBlocks + 2 * kMapMarginBlocks;
-    cells.assign(static_cast<size_t>(rows_) << shift_, EmptyCell());
+    const size_t count = static_cast<size_t>(rows_) * static_cast<size_t>(columns_);
+    // A retry reuses the cells; a much smaller map than the last one lets the rest go.
+    if (cells.capacity() / 2 > count) std::vector<cMapCell>().swap(cells);
+    cells.assign(count, EmptyCell());
     m_ToggledCells.clear();
     ResetMapLookupReport();
 }
@@ -91,7 +94,7 @@ void MapGrid::Build(const cStage& stage) {
 }
 
 cMapCell& MapGrid::CellAt(int32_t column, int32_t row) {
-    return MapCellAt(cells, shift_, column, row);
+    return MapCellAt(cells, columns_, column, row);
 }
 
 // ---- Run-time changes -----------------------------------------------------------------

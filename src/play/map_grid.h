@@ -48,18 +48,17 @@ class MapGrid {
     // toggled cells and the out-of-grid report start over. Placements outside the stage
     // are left out.
     void Build(const cStage& stage);
-    // Columns (2^shift of them) and rows for a stage of that many blocks, all cells the
-    // empty block.
+    // The stage of that many blocks and its border: width + 20 columns, height + 20 rows,
+    // all cells the empty block.
     void Resize(int32_t widthBlocks, int32_t heightBlocks);
 
-    int32_t Shift() const { return shift_; }
-    int32_t Columns() const { return 1 << shift_; }
+    int32_t Columns() const { return columns_; }
     int32_t Rows() const { return rows_; }
     bool Inside(int32_t column, int32_t row) const {
-        return column >= 0 && column < Columns() && row >= 0 && row < rows_;
+        return column >= 0 && column < columns_ && row >= 0 && row < rows_;
     }
-    // (row << shift) + column.
-    int32_t Index(int32_t column, int32_t row) const { return (row << shift_) + column; }
+    // row * columns + column.
+    int32_t Index(int32_t column, int32_t row) const { return row * columns_ + column; }
 
     // The cell at a column and row; outside the grid an empty passable cell, reported
     // once per stage start (MapCellAt).
@@ -88,7 +87,7 @@ class MapGrid {
                const cBlockDef& block);
     void Remove(cMapCell& cell);
 
-    int32_t shift_ = 0;
+    int32_t columns_ = 0;
     int32_t rows_ = 0;
     MapOccupants* occupants_ = nullptr;
 };

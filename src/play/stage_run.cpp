@@ -21,7 +21,7 @@ void StageRun::StartStage(const cStage& stage, uint32_t shotGroupCount) {
     scrollX.SetGeometry(cScroll::kHorizontal, width, stage.m_nExtraWidth);
     scrollY.SetGeometry(cScroll::kVertical, height, stage.m_nExtraHeight);
     map.Build(stage);
-    state.rowShift = map.Shift();
+    state.mapColumns = map.Columns();
     state.originX = kMapMarginBlocks;
     state.originY = kMapMarginBlocks;
     state.stageWidth = scrollX.m_nTotalSize * 32;

@@ -98,6 +98,12 @@ TEST_F(StageLoaderTest, FailuresShowTheirMessageAndKeepTheStage) {
     wftest::StageSpec oldBadTrailer = badTrailer;
     oldBadTrailer.version = 173;
     std::vector<uint8_t> shortFile = {0x02, 0x03, 0x00, 0x00, 0x15, 0xCD};
+    // Map sizes below 0 are damage; a map of 0 blocks is the border alone and loads.
+    const auto sized = [](int32_t width, int32_t height) {
+        wftest::StageSpec s = wftest::MinimalPlayableStage();
+        s.values["m_anSize[0]"] = width, s.values["m_anSize[3]"] = height;
+        return wftest::WriteStage(s);
+    };
 
     struct Case {
         const char* name;
@@ -113,8 +119,11 @@ TEST_F(StageLoaderTest, FailuresShowTheirMessageAndKeepTheStage) {
          0},
         // Too short to end in a trailer.
         {"short.stg4", shortFile, kStageFile + "short.stg4" + kDamaged, 1, 0},
+        {"narrow.stg4", sized(-1, 15), kStageFile + "narrow.stg4" + kNotRead, 0, 0},
+        {"low.stg4", sized(20, -2147483647 - 1), kStageFile + "low.stg4" + kNotRead, 0, 0},
         // Version 173 carries the trailer, but its value is not checked.
         {"v173.stg4", wftest::WriteStage(oldBadTrailer), "", 0, 1},
+        {"border.stg4", sized(0, 0), "", 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

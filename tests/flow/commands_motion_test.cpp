@@ -359,7 +359,7 @@ TEST(MotionCommands, GroundTurnBackAtEdges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MotionStage s;
-        s.h.play.MakeMap(6, c.rows);
+        s.h.play.MakeMap(64, c.rows);
         for (int col = c.groundFrom; col <= c.groundTo && c.rows > 10; ++col)
             s.h.play.Cell(col, 10).m_nContact = 1;
         Mover m;
@@ -441,7 +441,7 @@ TEST(WarpCommand, PlacesAndUndo) {
         g_SystemData.m_bCompat721 = c.compat;
         s.h.play.state.scrollX.m_dPos = 100;
         s.h.play.state.scrollY.m_dPos = 50;
-        s.h.play.MakeMap(6, 32);
+        s.h.play.MakeMap(64, 32);
         s.h.play.Cell(5, 6).m_nContact = 1;  // a wall left of the character
         Mover m, target;
         Place(m, 200, 200, c.flies, 1);

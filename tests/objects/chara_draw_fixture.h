@@ -63,15 +63,19 @@ class CharaDrawTest : public DrawTest {
                static_cast<uint32_t>(x);
     }
     // Pixels are written as they stand at DirectDraw's 32 bits, else as opaque colours of
-    // the mode.
+    // the mode; at 8 bits as palette numbers that change from dot to dot, never 0 or the
+    // key.
     DDSURFACEDATA* Numbered(DDSURFACEDATA* sd, int id) const {
         for (int y = 0; y < sd->nHeight; ++y)
             for (int x = 0; x < sd->nWidth; ++x) {
-                const uint32_t v = Px(id, x, y);
-                Pixels(*sd).Set(x, y,
-                                mode_ == 0 && bits_ == 32
-                                    ? v
-                                    : vid::FromArgb(0xFF000000u | v, DDSurfaceFormat()));
+                uint32_t v = Px(id, x, y);
+                if (bits_ == 8) {
+                    v = 1 + static_cast<uint32_t>(x + 3 * y + id) % 253;
+                    v += v >= key_;
+                } else if (mode_ != 0 || bits_ != 32) {
+                    v = vid::FromArgb(0xFF000000u | v, DDSurfaceFormat());
+                }
+                Pixels(*sd).Set(x, y, v);
             }
         return sd;
     }

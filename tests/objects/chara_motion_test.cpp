@@ -57,7 +57,7 @@ TEST(CharaMotion, GravityKnockbackAndStanding) {
     wftest::FakePlay play;
     wftest::RecordingFlows flows;
     wftest::StageSteps steps(1, 1.0);
-    play.MakeMap(3, 4);
+    play.MakeMap(8, 4);
     const double g = g_Stage.m_dStepGravity;
     // The standing word is set here as a landing leaves it (the play frame's landings and
     // their effect on gravity run in tests/play/hero_ground_test.cpp).

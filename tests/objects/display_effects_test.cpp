@@ -9,6 +9,7 @@
 #include "data/database.h"
 #include "data/vocab_effects.h"
 #include "media/draw/dd_draw_helpers.h"
+#include "media/draw/dd_effect_blit.h"
 #include "objects/display_effects.h"
 
 namespace {
@@ -178,7 +179,7 @@ TEST_F(CharaDrawTest, EachEffectDrawnAtSizesOneAndTwo) {
 class CharaDrawModes : public CharaDrawTest, public testing::WithParamInterface<int> {
   protected:
     CharaDrawModes() {
-        const int modes[][2] = {{0, 16}, {1, 16}, {1, 32}};
+        const int modes[][2] = {{0, 16}, {1, 16}, {1, 32}, {0, 8}};
         mode_ = static_cast<uint32_t>(modes[GetParam()][0]);
         bits_ = modes[GetParam()][1];
     }
@@ -190,6 +191,11 @@ TEST_P(CharaDrawModes, EveryEffectDraws) {
     PALETTEENTRY palette[256] = {};
     palette[16] = {255, 160, 0, 0};
     Sheets().palette = palette;
+    // At 8 bits translucency blends palette numbers through a table: one that keeps what
+    // is drawn serves here.
+    HalfBlendTable half{};
+    for (size_t i = 0; i < half.size(); ++i) half[i] = static_cast<uint8_t>(i >> 8 | (i & 0xFF));
+    Sheets().halfTable = &half;
     DDSURFACEDATA* t = Target(96, 96);
     const uint32_t blank = Pixels(*t).Get(0, 0);
     for (int16_t kind = 0; kind < kDispEffectKinds; ++kind) {
@@ -209,4 +215,46 @@ TEST_P(CharaDrawModes, EveryEffectDraws) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, CharaDrawModes, testing::Range(0, 3));
+TEST_P(CharaDrawModes, TheMosaicDrawsItsBlocksThroughAWorkSurfaceThatHoldsTheGraphic) {
+    // A checkerboard graphic under a mosaic of 4-dot blocks, at size 2 (through the normal
+    // work surface of 320 dots) and at size 11 (352 dots, past it): Direct3D draws that one
+    // through its large work surface, DirectDraw has none and draws it as it is. Every
+    // 4 x 4 block of a mosaic is one colour, at 8 bits too; the checkerboard as it is has
+    // blocks of two.
+    uint32_t colours[2];
+    if (bits_ == 8) {
+        uint32_t n = 1;  // palette numbers, neither the ground's 0 nor the key
+        for (uint32_t& c : colours) {
+            if (n == key_) ++n;
+            c = n++;
+        }
+    } else {
+        colours[0] = platform::video::FromArgb(0xFFFF0000u, DDSurfaceFormat());
+        colours[1] = platform::video::FromArgb(0xFF0000FFu, DDSurfaceFormat());
+    }
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) Pixels(table_[4]).Set(x, y, colours[(x + y) % 2]);
+    Sheets().workLarge = Make(640, 640, 1, DTMEMORYTYPE_SYSTEM);
+    SelectWorkSurfaces();
+    Effects({{0}, {15, 10, 4, 4}});
+    DDSURFACEDATA* t = Target(368, 368);
+    for (int size : {2, 11}) {
+        SCOPED_TRACE(size);
+        Pixels(*t).FillAll(0);
+        cStageChara c;
+        Place(c, size);
+        c.m_Effect.Start(1, 0, 0);
+        DrawChara(c, t, false);
+        int shown = 0;
+        bool blocks = true;
+        for (int y = 8; y < 8 + 32 * size; ++y)
+            for (int x = 8; x < 8 + 32 * size; ++x) {
+                shown += Pixels(*t).Get(x, y) != 0;
+                blocks &= Pixels(*t).Get(x, y) == Pixels(*t).Get(x - (x - 8) % 4, y - (y - 8) % 4);
+            }
+        EXPECT_EQ(shown, 32 * size * 32 * size);
+        EXPECT_EQ(blocks, size == 2 || lpDTCon != nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CharaDrawModes, testing::Range(0, 4));

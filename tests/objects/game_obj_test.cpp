@@ -282,7 +282,7 @@ TEST(GameObj, ActiveAreaRules) {
 TEST(GameObj, CornerCellsOnAFakeMap) {
     wftest::FakePlay play;
     wftest::RecordingFlows flows;
-    play.MakeMap(3, 5);                 // 8 columns
+    play.MakeMap(8, 5);
     cGameObj o = Body(40, 40, 60, 60);  // cells 1..3 on both axes
     o.m_nMapValue = 2;
     o.ClampX(7);
@@ -308,7 +308,7 @@ TEST(GameObj, CornerCellsOnAFakeMap) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        play.MakeMap(3, 5);
+        play.MakeMap(8, 5);
         cMapCell& cell = play.Cell(c.column, c.row);
         cell.m_nContact = c.contact;
         cell.m_nPassValue = c.passValue;

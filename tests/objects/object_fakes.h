@@ -36,14 +36,14 @@ class FakePlay : public PlayContext {
     ShotList& ShotGroup(uint32_t group) override { return shotGroups.at(group); }
     int32_t& Score() override { return score; }
 
-    // An empty map (no cell solid) of 2^shift columns and `rows` rows.
-    void MakeMap(int32_t shift, int32_t rows) {
-        state.rowShift = shift;
-        cells.assign(static_cast<size_t>(rows) << shift, cMapCell{});
+    // An empty map (no cell solid) of `columns` columns and `rows` rows.
+    void MakeMap(int32_t columns, int32_t rows) {
+        state.mapColumns = columns;
+        cells.assign(static_cast<size_t>(rows) * static_cast<size_t>(columns), cMapCell{});
         for (cMapCell& c : cells) c.m_nContact = 0;
     }
     cMapCell& Cell(int32_t column, int32_t row) {
-        return cells.at((static_cast<size_t>(row) << state.rowShift) + column);
+        return cells.at(static_cast<size_t>(row) * static_cast<size_t>(state.mapColumns) + column);
     }
 
     PlayState state;

@@ -11,24 +11,20 @@
 namespace {
 
 TEST(Scroll, GeometryHoldsTheStageAndItsBorder) {
-    // Width in blocks -> total size, row pitch and shift of the horizontal axis.
-    const std::tuple<int32_t, int32_t, int32_t, int32_t> cases[] = {
-        {0, 20, 32, 5},         {12, 32, 32, 5},        {13, 33, 64, 6}, {1000, 1020, 1024, 10},
-        {1004, 1024, 1024, 10}, {1005, 1025, 2048, 11}, {-5, 20, 32, 5}};
-    for (const auto& [blocks, total, pitch, shift] : cases) {
+    // Width in blocks -> total size of the horizontal axis.
+    const std::tuple<int32_t, int32_t> cases[] = {{0, 20}, {13, 33}, {1005, 1025}, {-5, 20}};
+    for (const auto& [blocks, total] : cases) {
         SCOPED_TRACE(blocks);
         cScroll x;
         x.SetGeometry(cScroll::kHorizontal, blocks, 7);
-        EXPECT_EQ(std::make_tuple(x.m_nTotalSize, x.m_nPitch, x.m_nShift, x.m_nViewLength),
-                  std::make_tuple(total, pitch, shift, 640));
+        EXPECT_EQ(std::make_tuple(x.m_nTotalSize, x.m_nViewLength), std::make_tuple(total, 640));
         EXPECT_EQ(std::make_tuple(x.m_nOrigin, x.m_nRangeStart, x.m_nExtra),
                   std::make_tuple(320, 320, 647));
     }
     cScroll y;
     y.SetGeometry(cScroll::kVertical, 100, 0);
-    EXPECT_EQ(std::make_tuple(y.m_nTotalSize, y.m_nPitch, y.m_nShift, y.m_nViewLength,
-                              y.m_nDefaultRangeEnd),
-              std::make_tuple(120, 120, 0, 480, 320 + 3200));
+    EXPECT_EQ(std::make_tuple(y.m_nTotalSize, y.m_nViewLength, y.m_nDefaultRangeEnd),
+              std::make_tuple(120, 480, 320 + 3200));
 }
 
 TEST(Scroll, ClampKeepsTheViewInsideTheRange) {

@@ -226,7 +226,7 @@ TEST(ShotObj, SwordFollowsItsOwnerFrameByFrame) {
 TEST(ShotObj, HitsMapSamplesCornersOrAGrid) {
     wftest::FakePlay play;
     wftest::StageSteps steps(1, 1.0);
-    play.MakeMap(4, 15);
+    play.MakeMap(16, 15);
     play.Cell(5, 3).m_nContact = 1;  // dots 160..191, 96..127
     play.Cell(5, 3).m_nPassValue = 7;
     struct Case {

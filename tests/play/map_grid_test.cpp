@@ -63,8 +63,8 @@ class MapGridTest : public wftest::DataRecordTest {
         cBlockDef empty = Block(0, 0);
         empty.m_nItemIndex = 77;  // tells the common palette's empty block from others
         g_CommonPalette.m_vBlocks = {empty, Block(5)};
-        stage.m_anSize[0] = 12, stage.m_anSize[3] = 5;
-        for (const auto& [x, y, cell] : {std::tuple{0, 0, 3}, {11, 4, 4}, {12, 0, 9}, {-1, 2, 9}}) {
+        stage.m_anSize[0] = 13, stage.m_anSize[3] = 5;
+        for (const auto& [x, y, cell] : {std::tuple{0, 0, 3}, {12, 4, 4}, {13, 0, 9}, {-1, 2, 9}}) {
             cBlockDef& b = stage.m_vBlocks.emplace_back(Block(static_cast<uint16_t>(cell)));
             b.m_nX = static_cast<int16_t>(x), b.m_nY = static_cast<int16_t>(y);
         }
@@ -102,11 +102,13 @@ class MapGridTest : public wftest::DataRecordTest {
 };
 
 TEST_F(MapGridTest, EveryStageStartBuildsEveryCell) {
-    EXPECT_EQ(std::make_tuple(map.Shift(), map.Columns(), map.Rows(), map.cells.size()),
-              std::make_tuple(5, 32, 25, size_t{32 * 25}));
+    // The stage and its border of 10 cells, and not a cell more.
+    EXPECT_EQ(std::make_tuple(map.Columns(), map.Rows(), map.cells.size()),
+              std::make_tuple(33, 25, size_t{33 * 25}));
     EXPECT_EQ(StageCell(0, 0).m_nCell, 3);
-    EXPECT_EQ(&StageCell(0, 0), &map.cells[(10 << 5) + 10]);
-    EXPECT_EQ(StageCell(11, 4).m_nCell, 4);
+    EXPECT_EQ(&StageCell(0, 0), &map.cells[10 * 33 + 10]);
+    EXPECT_EQ(&map.CellAt(32, 24), &map.cells.back());
+    EXPECT_EQ(StageCell(12, 4).m_nCell, 4);
     int placed = 0;  // the placements outside the stage are left out
     for (const cMapCell& c : map.cells) placed += c.m_nCell != 0;
     EXPECT_EQ(placed, 2);
@@ -129,7 +131,7 @@ TEST_F(MapGridTest, LookupsOutsideTheGridArePassable) {
     map.CellAt(0, 1) = map.CellAt(10, 10);  // a solid cell at the start of row 1
     const std::tuple<const char*, int32_t, int32_t> cases[] = {
         {"left of the border", -1, 10},
-        {"past the row's end", 32, 0},
+        {"past the row's end", 33, 0},
         {"above the map", 10, -1},
         {"below the map", 10, 25},
     };
@@ -239,6 +241,7 @@ TEST_F(MapGridTest, PlacementPointsRoundToTheNearestCell) {
     }
     map.Build(stage);
     map.SetBlockAt(-50.0, 0.0, {0, false, false}, Block(8));  // off the map: nothing
+    map.SetBlockAt(33 * 32.0, 0.0, {0, false, false}, Block(8));
     for (const cMapCell& c : map.cells) EXPECT_NE(c.m_nCell, 8);
     EXPECT_EQ(ReportedFaults(), 1);
 }

@@ -21,10 +21,10 @@ TEST(StageRun, EveryStartPutsThePlayStateBack) {
     stage.m_anSize[0] = 40, stage.m_anSize[3] = 15;
     StageRun run;
     run.StartStage(stage, 3);
-    EXPECT_EQ(std::make_tuple(run.state.rowShift, run.state.stageWidth, run.state.stageHeight,
-                              run.scrollX.m_nPitch, run.shotGroups.size()),
-              std::make_tuple(6, 60 * 32, 35 * 32, 64, size_t{3}));
-    EXPECT_EQ(run.map.cells.size(), size_t{35} << 6);
+    EXPECT_EQ(std::make_tuple(run.state.mapColumns, run.state.stageWidth, run.state.stageHeight,
+                              run.shotGroups.size()),
+              std::make_tuple(60, 60 * 32, 35 * 32, size_t{3}));
+    EXPECT_EQ(run.map.cells.size(), size_t{35 * 60});
 
     run.state.stageOver = 1, run.state.currentChara = reinterpret_cast<cChara*>(&run);
     run.map.m_ToggledCells.push_back(5);
@@ -63,17 +63,17 @@ TEST(StageRun, AStagePlayedGivesTheObjectsTheValuesTheyRead) {
     };
     const auto enemy = [](cStage& s) -> cCharaDef& { return wftest::PlaceChara(s, 12, 17, 10); };
     const Case cases[] = {
-        {"map geometry: 80 columns in rows of 128, the stage 10 blocks in",
+        {"map geometry: rows of 80 columns, the stage 10 blocks in",
          [](cStage&) {},
          1,
          [] {
              PlayState& st = Play().State();
              const int64_t cells = static_cast<int64_t>(Play().MapCells().size());
-             const int64_t floor = MapCellAt(Play().MapCells(), st.rowShift, 10, 29).m_nContact;
-             return Values{st.rowShift,    st.originX, st.originY, st.stageWidth,
+             const int64_t floor = MapCellAt(Play().MapCells(), st.mapColumns, 10, 29).m_nContact;
+             return Values{st.mapColumns,  st.originX, st.originY, st.stageWidth,
                            st.stageHeight, cells,      floor};
          },
-         {7, 10, 10, 80 * 32, 40 * 32, 40 << 7, 1}},
+         {80, 10, 10, 80 * 32, 40 * 32, 40 * 80, 1}},
         {"three update steps a frame: the last one's number",
          [](cStage& s) { s.m_nHitLevel = 3; },
          1,

@@ -76,8 +76,8 @@ class StageSetupTest : public ::testing::Test {
 TEST_F(StageSetupTest, BuildsTheMapHeroCameraCharactersAndItems) {
     StageHarness h(TestStage(), RunKind::kStory);
     StageRun& run = h.Run();
-    EXPECT_EQ(std::make_tuple(run.map.Shift(), run.map.cells.size()),
-              std::make_tuple(6, size_t{35} << 6));
+    EXPECT_EQ(std::make_tuple(run.map.Columns(), run.map.cells.size()),
+              std::make_tuple(64, size_t{35 * 64}));
     ASSERT_EQ(run.objects.players.size(), size_t{1});
     const cPlayer& hero = run.objects.players.front();
     EXPECT_EQ(std::make_tuple(hero.m_dX, hero.m_dY, hero.m_nId),

@@ -477,7 +477,7 @@ const std::vector<Row>& Rows() {
          [](Probe& p) {
              // Two blocks up, in front of the character (facing left: the column on its left).
              const StageRun& run = p.h.Run();
-             const size_t cell = static_cast<size_t>(((kActorY - 2 + run.state.originY) << run.state.rowShift) + kActorX - 1 + run.state.originX);
+             const size_t cell = static_cast<size_t>((kActorY - 2 + run.state.originY) * run.state.mapColumns + kActorX - 1 + run.state.originX);
              const auto solid = [&] { return std::count_if(run.map.cells.begin(), run.map.cells.end(), [](const cMapCell& c) { return c.m_nContact != 0; }); };
              const auto before = solid();
              EXPECT_EQ(run.map.cells.at(cell).m_nContact, 0u);
@@ -578,6 +578,24 @@ const std::vector<Row>& Rows() {
              const int32_t w = p.Actor().m_nBodyWidth;
              p.h.Run(2);
              EXPECT_EQ(p.Actor().m_nBodyWidth, 2 * w);
+         }},
+        {"status operation 2 holds a size of 200 at 127, and a switch to 1 gives the size back", kCmdStatusOp2,
+         [](StageSpec& s, DefSpec&) {
+             // The hero, whose flows run wherever it stands, floating in the middle of a
+             // stage wide and high enough to hold it at 127.
+             s.values["m_anSize[0]"] = 130, s.values["m_anSize[3]"] = 150;
+             DefSpec& hero = wftest::StoredHero(s);
+             hero.x = 65, hero.y = 80, hero.values["moveType"] = 1;
+             hero.flows = {wftest::Flow(0, {Timed(kCmdStatusOp2, 0, {0, 5, 200}), Timed(kCmdWait, 5),
+                                            Timed(kCmdStatusOp2, 0, {0, 5, 1}), Hold()})};
+         },
+         [](Probe& p) {
+             const auto size = [&] { return std::make_pair(p.h.Hero()->m_nBodyWidth, p.h.Hero()->m_nGraphicWidth); };
+             const auto [w, gw] = size();
+             p.h.Run(2);
+             EXPECT_EQ(size(), std::make_pair(127 * w, 127 * gw));
+             EXPECT_GT(p.Until([&] { return size() != std::make_pair(127 * w, 127 * gw); }, 60), 0);
+             EXPECT_EQ(size(), std::make_pair(w, gw));
          }},
         {"vanish removes the characters of group 1", kCmdVanish,
          [](StageSpec& s, DefSpec& a) {
@@ -1258,7 +1276,7 @@ const std::vector<Row>& Rows() {
          [](Probe& p) {
              const StageRun& run = p.h.Run();
              const auto at = [&](int row) {
-                 return run.map.cells.at(static_cast<size_t>(((row + run.state.originY) << run.state.rowShift) + kActorX - 1 + run.state.originX)).m_nContact;
+                 return run.map.cells.at(static_cast<size_t>((row + run.state.originY) * run.state.mapColumns + kActorX - 1 + run.state.originX)).m_nContact;
              };
              EXPECT_EQ(at(kActorY - 2), 1u);
              EXPECT_EQ(at(kActorY - 3), 0u);
