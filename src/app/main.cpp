@@ -18,5 +18,16 @@ int main(int argc, char** argv) {
     // The editor starts the player for test play with its socket named in the
     // environment; that start is the one the game knows by show command 5.
     const int showCommand = platform::editor::LinkConfigured() ? SW_SHOW : SW_SHOWNORMAL;
-    return WinMain(nullptr, nullptr, commandLine.c_str(), showCommand);
+    // A close ends the program within about a second (the stop's 200 ms and this), even
+    // when the game loop is deep in a long step.
+    PlayerHost host;
+    host.leftBehindWaitMs = 800;
+    SetPlayerHost(host);
+    const int status = WinMain(nullptr, nullptr, commandLine.c_str(), showCommand);
+    // A game loop still running uses the globals (the running stage, its characters): the
+    // process ends without destroying them under it. The report and trace files are
+    // closed after every line and every save is renamed into place whole, so nothing
+    // written is lost.
+    if (!thGame.HasEnded()) std::_Exit(status);
+    return status;
 }

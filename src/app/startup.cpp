@@ -80,10 +80,6 @@ std::atomic<bool> g_windowShown{false};
 // The user ended start-up (the drawing-mode question cancelled): no failure.
 bool g_bStartDeclined = false;
 
-// How long the end waits for a game loop that the close gave up on: a frame's worth of
-// work on a saturated machine, and never a hang when the loop is stuck for good.
-constexpr uint32_t kLeftBehindWaitMs = 10000;
-
 // The program's own name (its string resource 1): the window shows it until the game's
 // title is known (a box of a failed start, the drawing-mode question), and for a game
 // that has no title, so that the desktop's task list never shows a nameless entry.
@@ -595,24 +591,24 @@ void UnInitGame() {
     // A game loop given up on by the close ends at its next message call, once the frame
     // it was in is done (on a busy machine that can take longer than the close waited):
     // it is given the time before anything it uses is released.
-    thGame.WaitLeftBehind(kLeftBehindWaitMs);
+    thGame.WaitLeftBehind(g_host.leftBehindWaitMs);
     if (DDDevice().bInit) {
         ReportPrintf("Font10 : %d", g_Fonts[0].GlyphCount());
         ReportPrintf("Font16 : %d", g_Fonts[1].GlyphCount());
     }
-    ReleaseSoundList();
-    g_SoundEntries.clear();
     g_BgmManager.Stop();
-    g_BgmManager.Release();
     SetStageLoadDispatch(nullptr);
-    // A game loop that would not stop was given up on and may still be drawing: its
-    // scenes, fonts and surfaces are left to the end of the process rather than pulled
-    // from under it.
+    // A game loop that would not stop was given up on and may still be playing and
+    // drawing: its sounds, scenes, fonts and surfaces are left to the end of the process
+    // rather than pulled from under it.
     if (!thGame.HasEnded()) {
         ReportTracePrintf("GameLoop が終了しないため描画の終了処理を省略します");
         UnhookAll();
         return;
     }
+    ReleaseSoundList();
+    g_SoundEntries.clear();
+    g_BgmManager.Release();
     g_SceneMgr.DeleteAll();
     SetMenuFonts(nullptr, 0);
     ReleaseFonts();

@@ -85,6 +85,11 @@ struct PlayerHost {
     std::shared_ptr<platform::ui::EventSource> uiEvents;
     std::string lockPath;  // empty: the per-user default
     int endOwnerGraceMs = 3000;
+    // How long the end waits for a game loop the close gave up on (it ends at its next
+    // message call) before it leaves the loop running and releases nothing it uses. Runs
+    // in one process (tests) give a frame on a saturated machine its time; the program
+    // itself waits less and then ends its process without tearing anything down.
+    uint32_t leftBehindWaitMs = 10000;
 };
 void SetPlayerHost(const PlayerHost& host);
 

@@ -62,13 +62,33 @@ int32_t Frames32(int64_t frames) {
     return static_cast<int32_t>(std::clamp<int64_t>(frames, INT32_MIN, INT32_MAX));
 }
 
-void AddBackRef(std::vector<BackRef>& list, const BackRef& ref) {
-    if (std::find(list.begin(), list.end(), ref) == list.end()) list.push_back(ref);
-}
-
 }  // namespace
 
+void BackRefList::Append(Link& link) {
+    if (link.list == this) return;
+    if (link.list) link.list->Remove(link);
+    link.list = this;
+    link.prev = last_;
+    link.next = nullptr;
+    (last_ ? last_->next : first_) = &link;
+    last_ = &link;
+    ++size_;
+}
+
+void BackRefList::Remove(Link& link) {
+    if (link.list != this) return;
+    (link.prev ? link.prev->next : first_) = link.next;
+    (link.next ? link.next->prev : last_) = link.prev;
+    link.prev = link.next = nullptr;
+    link.list = nullptr;
+    --size_;
+}
+
 cChara::cChara() : m_vTargets(4, nullptr) {
+    for (uint32_t slot = 0; slot <= kBackRefParent; ++slot) {
+        m_aHeldRefs[slot].who = this;
+        m_aHeldRefs[slot].slot = slot;
+    }
     m_Effect.Reset();
 }
 
@@ -127,12 +147,12 @@ void cChara::CopyFrom(const cChara& source) {
     if (&source == this) return;
     Unlink();
     *this = source;
-    // Nobody points at this character yet; what it points at learns of it.
-    m_vBackRefs.clear();
+    // Nobody points at this character yet (its back-references are not copied); what it
+    // points at learns of it.
     m_vShotRefs.clear();
     for (uint32_t slot = 0; slot < m_vTargets.size(); ++slot)
-        if (m_vTargets[slot]) AddBackRef(m_vTargets[slot]->m_vBackRefs, {this, slot});
-    if (m_pParent) AddBackRef(m_pParent->m_vBackRefs, {this, kBackRefParent});
+        if (m_vTargets[slot]) AddBackRef(m_vTargets[slot], slot);
+    if (m_pParent) AddBackRef(m_pParent, kBackRefParent);
     // The copied runs point into the source's definition; bind them to this one's.
     ResetFlows();
 }
@@ -366,24 +386,29 @@ void cChara::SetBaseAnimeSet(uint16_t animeSet, bool /*force*/) {
 
 // ---- Links ----------------------------------------------------------------------------
 
+void cChara::AddBackRef(cChara* target, uint32_t slot) {
+    target->m_vBackRefs.Append(m_aHeldRefs[slot]);
+}
+
 void cChara::RemoveBackRef(cChara* target, uint32_t slot) {
-    std::vector<BackRef>& list = target->m_vBackRefs;
-    list.erase(std::remove(list.begin(), list.end(), BackRef{this, slot}), list.end());
+    target->m_vBackRefs.Remove(m_aHeldRefs[slot]);
 }
 
 void cChara::SetTarget(uint32_t slot, cChara* who) {
     cChara*& target = V(m_vTargets, static_cast<int>(slot));
+    // A damaged slot number has been reported and works on the slot it was given.
+    slot = static_cast<uint32_t>(&target - m_vTargets.data());
     if (target == who) return;
     if (target) RemoveBackRef(target, slot);
     target = who;
-    if (who) AddBackRef(who->m_vBackRefs, {this, slot});
+    if (who) AddBackRef(who, slot);
 }
 
 void cChara::SetParent(cChara* parent) {
     if (m_pParent == parent) return;
     if (m_pParent) RemoveBackRef(m_pParent, kBackRefParent);
     m_pParent = parent;
-    if (parent) AddBackRef(parent->m_vBackRefs, {this, kBackRefParent});
+    if (parent) AddBackRef(parent, kBackRefParent);
 }
 
 void cChara::LinkHeroAndParent(cChara* parent) {
@@ -392,16 +417,14 @@ void cChara::LinkHeroAndParent(cChara* parent) {
 }
 
 void cChara::Unlink() {
-    // Moved out first: clearing a pointer of our own (we target ourselves) must not
-    // change the list being walked.
-    const std::vector<BackRef> refs = std::move(m_vBackRefs);
-    m_vBackRefs.clear();
-    for (const BackRef& ref : refs) {
+    // Each entry is out of the list before its pointer is cleared: clearing a pointer of
+    // our own (we target ourselves) finds nothing left to withdraw.
+    m_vBackRefs.TakeAll([](const BackRef& ref) {
         if (ref.slot == kBackRefParent)
             ref.who->m_pParent = nullptr;
         else
             V(ref.who->m_vTargets, static_cast<int>(ref.slot)) = nullptr;
-    }
+    });
     for (uint32_t slot = 0; slot < m_vTargets.size(); ++slot) {
         if (!m_vTargets[slot]) continue;
         RemoveBackRef(m_vTargets[slot], slot);

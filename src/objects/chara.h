@@ -4,7 +4,9 @@
 // effect, and the motion and map contact both kinds of character share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <list>
 #include <vector>
 
@@ -35,6 +37,89 @@ struct BackRef {
     cChara* who = nullptr;
     uint32_t slot = 0;
     bool operator==(const BackRef&) const = default;
+};
+
+// The back-references of a character, oldest first. Each entry lives in the character
+// that holds the pointer (one per target slot and one for the parent), so making or
+// withdrawing one costs the same however many others point at the character: every
+// stage character points at the hero.
+class BackRefList {
+  public:
+    struct Link : BackRef {
+        Link() = default;
+        // An entry stays with its own character: copying a character copies none.
+        Link(const Link&) : BackRef() {}
+        Link& operator=(const Link&) { return *this; }
+        Link* prev = nullptr;
+        Link* next = nullptr;
+        BackRefList* list = nullptr;
+    };
+
+    class Iterator {
+      public:
+        using iterator_category = std::bidirectional_iterator_tag;
+        using value_type = BackRef;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const BackRef*;
+        using reference = const BackRef&;
+        Iterator() = default;
+        Iterator(const BackRefList* list, const Link* at) : list_(list), at_(at) {}
+        reference operator*() const { return *at_; }
+        pointer operator->() const { return at_; }
+        Iterator& operator++() {
+            at_ = at_->next;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator was = *this;
+            ++*this;
+            return was;
+        }
+        // From the end to the last entry.
+        Iterator& operator--() {
+            at_ = at_ ? at_->prev : list_->last_;
+            return *this;
+        }
+        Iterator operator--(int) {
+            Iterator was = *this;
+            --*this;
+            return was;
+        }
+        bool operator==(const Iterator& o) const { return at_ == o.at_; }
+
+      private:
+        const BackRefList* list_ = nullptr;
+        const Link* at_ = nullptr;
+    };
+
+    BackRefList() = default;
+    // Nobody points at a copy of a character yet.
+    BackRefList(const BackRefList&) {}
+    BackRefList& operator=(const BackRefList&) { return *this; }
+
+    bool empty() const { return first_ == nullptr; }
+    size_t size() const { return size_; }
+    Iterator begin() const { return {this, first_}; }
+    Iterator end() const { return {this, nullptr}; }
+    std::reverse_iterator<Iterator> rbegin() const { return std::reverse_iterator(end()); }
+    std::reverse_iterator<Iterator> rend() const { return std::reverse_iterator(begin()); }
+
+    // The entry becomes the newest; one already here stays where it is.
+    void Append(Link& link);
+    void Remove(Link& link);
+    // Empties the list, oldest first, handing each entry to `taken` once it is out.
+    template <class F>
+    void TakeAll(F taken) {
+        while (Link* link = first_) {
+            Remove(*link);
+            taken(static_cast<const BackRef&>(*link));
+        }
+    }
+
+  private:
+    Link* first_ = nullptr;
+    Link* last_ = nullptr;
+    size_t size_ = 0;
 };
 // A shot's pointer to this character: where it lies, so that it can be cleared.
 struct ShotRef {
@@ -241,7 +326,7 @@ class cChara : public cGameObj {
 
     std::vector<cChara*> m_vTargets;  // four slots
     cChara* m_pParent = nullptr;
-    std::vector<BackRef> m_vBackRefs;
+    BackRefList m_vBackRefs;
     std::vector<ShotRef> m_vShotRefs;
     uint32_t m_bReportToParent = 0;
     uint8_t m_nReportByte = 0;
@@ -330,10 +415,14 @@ class cChara : public cGameObj {
     // taken on.
     uint32_t m_nRiddenId = 0;
     RectD m_rcRidden;
+    // The entries this character's target slots (0 to 3) and parent pointer (4) make in
+    // the back-reference lists of what they point at.
+    BackRefList::Link m_aHeldRefs[kBackRefParent + 1];
     // Member by member, for CopyFrom only.
     cChara& operator=(const cChara&) = default;
     void BindRun(size_t position, bool startLatch);
     void BuildAnimeSchedule(cFlowRun& run) const;
+    void AddBackRef(cChara* target, uint32_t slot);
     void RemoveBackRef(cChara* target, uint32_t slot);
 };
 

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "core/key_state.h"
 #include "core/log.h"
 #include "core/msgbox.h"
 #include "core/random.h"
+#include "core/strings.h"
 #include "core/timing.h"
 #include "data/flow_record.h"
 #include "data/global_data.h"
@@ -20,6 +22,7 @@
 #include "media/draw/dd_pixels.h"
 #include "objects/stage_chara.h"
 #include "platform/clock.h"
+#include "platform/diag.h"
 #include "platform/msg/msg.h"
 #include "play/items_in_play.h"
 #include "play/object_lists.h"
@@ -30,6 +33,30 @@
 namespace {
 
 constexpr uint32_t kShotGroupCount = 8;
+
+// The most characters a stage's placements may make, copies counted. A character with a
+// few flows takes 3 to 6 KB, so this many take 1 to 1.5 GB: room for stages well past the
+// 100,000 characters play is measured at, while the format's largest (5,000 placements of
+// 256 copies, 1.28 million) would need several GB and is refused at once, the same on
+// every machine, instead of running the machine out of memory.
+constexpr uint64_t kMaxStageCharas = uint64_t{1} << 18;
+
+// The program is closing (the game loop has been told to quit): a set-up stops between
+// two characters rather than keep the close waiting for the rest of a large stage.
+struct SetUpStopped {};
+
+// Asked every `every` steps of a long walk.
+void StopIfClosing(size_t step, size_t every = 256) {
+    if (step % every == 0 && platform::msg::QuitPosted()) throw SetUpStopped{};
+}
+
+// The characters the placements of the stage make, copies counted, before any is made.
+uint64_t PlacedCharaCount(const cStage& stage) {
+    uint64_t count = 0;
+    for (int32_t index : PlanStagePlacements(stage).charas)
+        count += uint64_t{stage.m_vCharas[static_cast<size_t>(index)].m_nCopies} + 1;
+    return count;
+}
 
 // Regions 2 to 4 of the stage's out-of-area records: characters after the hero,
 // characters before it, items.
@@ -128,6 +155,7 @@ void PlaceCamera(StageRun& run, cPlayer& hero) {
 void PlaceCharasAndItems(StageRun& run) {
     const StagePlacementPlan plan = PlanStagePlacements(g_Stage);
     for (size_t i = 0; i < plan.charas.size(); ++i) {
+        StopIfClosing(i, 1);  // a placement makes up to 256 characters
         const cCharaDef& placement = g_Stage.m_vCharas[static_cast<size_t>(plan.charas[i])];
         const int32_t held = plan.heldItems[i];
         if (held < 0) {
@@ -175,9 +203,12 @@ void ResetKeyHistories() {
 void RunBeforeStart(StageRun& run, RunEndHooks& hooks) {
     UpdateActivity(run);
     if (cChara* hero = run.Hero()) hero->StartFlowsByTrigger(kTriggerBeforeStart);
-    for (cStageChara& chara : run.objects.charas)
+    size_t step = 0;
+    for (cStageChara& chara : run.objects.charas) {
+        StopIfClosing(++step);
         if (chara.m_bActive || run.rules.startAllCharas)
             chara.StartFlowsByTrigger(kTriggerBeforeStart);
+    }
     for (cStageChara& chara : run.objects.charas) {
         if (chara.m_bRemoved || chara.m_nHP > 0) continue;
         DefeatResult(run, hooks, chara);
@@ -231,7 +262,11 @@ void Build(StageRun& run, const StageStart& start, const StageSceneParts& parts)
     // 13. to 15.
     PlaceCharasAndItems(run);
     for (cPlayer& p : run.objects.players) EnterGroup(run, p);
-    for (cStageChara& c : run.objects.charas) EnterGroup(run, c);
+    size_t step = 0;
+    for (cStageChara& c : run.objects.charas) {
+        StopIfClosing(++step);
+        EnterGroup(run, c);
+    }
 
     // 16. to 24.
     MarkEraseRegions(run);
@@ -257,7 +292,10 @@ void Build(StageRun& run, const StageStart& start, const StageSceneParts& parts)
 
     // 25. to 27.
     if (cChara* hero = run.Hero()) hero->LinkHeroAndParent(hero->m_pParent);
-    for (cStageChara& c : run.objects.charas) c.LinkHeroAndParent(c.m_pParent);
+    for (cStageChara& c : run.objects.charas) {
+        StopIfClosing(++step);
+        c.LinkHeroAndParent(c.m_pParent);
+    }
     RunBeforeStart(run, parts.runEnd);
     TraceWrite("Out SetStage");
 }
@@ -299,10 +337,32 @@ void BuildStepMask(std::vector<uint8_t>& mask, int32_t steps, int32_t spread) {
 }
 
 void SetStage(StageRun& run, const StageStart& start, const StageSceneParts& parts) {
+    const uint64_t charas = PlacedCharaCount(g_Stage);
+    platform::Diag(platform::DiagLevel::Debug, "stage", "setting up %llu placed characters",
+                   static_cast<unsigned long long>(charas));
+    if (charas > kMaxStageCharas) {
+        // Nothing of the last attempt plays on until the close is handled.
+        run.shots.clear();
+        ClearObjects(run);
+        const std::string text = StrPrintf(
+            "ステージのキャラクターが多すぎます（%llu 体、上限 %llu 体）。\n"
+            "メモリ不足により、ステージの初期設定に失敗しました！",
+            static_cast<unsigned long long>(charas),
+            static_cast<unsigned long long>(kMaxStageCharas));
+        ReportTracePrintf("%s", text.c_str());
+        ErrorBox(text.c_str());
+        platform::msg::PostMainWindow(WM_CLOSE, 0, 0);
+        return;
+    }
     try {
         Build(run, start, parts);
     } catch (const std::bad_alloc&) {
         ErrorBox("メモリ不足により、ステージの初期設定に失敗しました！");
         platform::msg::PostMainWindow(WM_CLOSE, 0, 0);
+    } catch (const SetUpStopped&) {
+        // Nothing of the stage plays or is drawn before the game loop takes its quit.
+        TraceWrite("SetStage stopped: closing");
+        run.shots.clear();
+        ClearObjects(run);
     }
 }

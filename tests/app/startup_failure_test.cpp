@@ -1,7 +1,8 @@
 // Starts that cannot go on say why where the person sees it and end with status 1: a
-// report file that cannot be written, no display to open the window on. And a program
-// that has closed gives the process its signals back: Ctrl-C ends a test program after
-// a whole run of the player, as it does before one.
+// report file that cannot be written, no display to open the window on. A program that
+// has closed gives the process its signals back: Ctrl-C ends a test program after a whole
+// run of the player, as it does before one. And the real program told to end while it
+// sets up a stage of a quarter of a million characters ends with 0.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,11 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
 #include "player_harness.h"
+#include "support/stage_harness.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -28,12 +32,15 @@ struct ChildEnd {
     std::string out;  // what it wrote on stderr (and stdout, when asked)
 };
 
+// What a child wrote on stderr so far, seen after every read, with its process id.
+using ChildWatch = std::function<void(pid_t pid, const std::string& out)>;
+
 // Runs program with args in dir, with the environment of this process less the names
 // in unset and with the entries of set added; collects its stderr until it ends and
 // waits for it.
 ChildEnd RunChild(const std::string& program, const std::vector<std::string>& args,
                   const fs::path& dir, const std::vector<std::string>& unset,
-                  const std::vector<std::string>& set) {
+                  const std::vector<std::string>& set, const ChildWatch& watch = nullptr) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -72,6 +79,7 @@ ChildEnd RunChild(const std::string& program, const std::vector<std::string>& ar
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) break;
         end.out.append(buf, static_cast<size_t>(n));
+        if (watch) watch(pid, end.out);
     }
     close(pipeFds[0]);
     while (waitpid(pid, &end.status, 0) < 0 && errno == EINTR) {
@@ -81,6 +89,10 @@ ChildEnd RunChild(const std::string& program, const std::vector<std::string>& ar
 
 std::string ThisProgram() {
     return fs::read_symlink("/proc/self/exe").string();
+}
+
+std::string PlayerProgram() {
+    return (fs::path(ThisProgram()).parent_path().parent_path() / "wrenfold").string();
 }
 
 TEST(StartUp, AReportFileThatCannotBeWrittenIsSaidOnStderrAndTheStartFails) {
@@ -100,7 +112,7 @@ TEST(StartUp, AReportFileThatCannotBeWrittenIsSaidOnStderrAndTheStartFails) {
 // WAYLAND_DISPLAY, no driver named): one line on stderr says so, and it ends with 1
 // instead of playing on without a window.
 TEST(StartUp, WithoutADisplayThePlayerSaysSoInOneLineAndEnds) {
-    const fs::path player = fs::path(ThisProgram()).parent_path().parent_path() / "wrenfold";
+    const fs::path player = PlayerProgram();
     ASSERT_TRUE(fs::exists(player)) << player << " is built with the tests";
     wftest::TempDir game;
     const ChildEnd end =
@@ -115,6 +127,32 @@ TEST(StartUp, WithoutADisplayThePlayerSaysSoInOneLineAndEnds) {
     EXPECT_EQ(line.find('\n'), std::string::npos) << "more than one line:\n" << end.out;
     EXPECT_NE(line.find("no display can be reached"), std::string::npos) << end.out;
     EXPECT_NE(line.find("SDL_VIDEODRIVER=dummy"), std::string::npos) << end.out;
+}
+
+// SIGTERM as soon as the player says (a debug line) that it sets up the stage: 1,024
+// placements of 256 characters each. The close must not wait for the set-up, nor pull
+// the stage from under it: the program ends with 0, not by a signal.
+TEST(StartUp, SigtermWhileALargeStageIsSetUpEndsWithZero) {
+    ASSERT_TRUE(fs::exists(PlayerProgram())) << "built with the tests";
+    wftest::PlayerRun game;
+    wftest::StageSpec spec = wftest::StoredStage(200, 30, 2, 28);
+    for (int i = 0; i < 1024; ++i)
+        wftest::StoredChara(spec, static_cast<int16_t>(4 + i % 190), 28, 10).values["copies"] = 255;
+    const std::vector<uint8_t> bytes = wftest::WriteStage(spec);
+    std::ofstream(game.GameFile("data\\stg4\\Crowd.stg4_000"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bool signalled = false;
+    const ChildEnd end = RunChild(
+        PlayerProgram(), {"data\\stg4\\Crowd.stg4"}, game.Dir().Path(), {},
+        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "WRENFOLD_DEBUG=1",
+         "XDG_RUNTIME_DIR=" + game.Dir().Path().string(), "ASAN_OPTIONS=detect_leaks=0"},
+        [&](pid_t pid, const std::string& out) {
+            if (!signalled && out.find("setting up 262144 placed characters") != std::string::npos)
+                signalled = kill(pid, SIGTERM) == 0;
+        });
+    EXPECT_TRUE(signalled) << end.out;
+    ASSERT_TRUE(WIFEXITED(end.status)) << "status " << end.status << "\n" << end.out;
+    EXPECT_EQ(WEXITSTATUS(end.status), 0) << end.out;
 }
 
 constexpr const char* kSignalChild = "WRENFOLD_TEST_SIGNAL_CHILD";

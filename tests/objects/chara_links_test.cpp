@@ -24,6 +24,11 @@ class TestChara : public cChara {
     cItemObj* item = nullptr;
 };
 
+// The back-references of a character, oldest first.
+std::vector<BackRef> Refs(const cChara& c) {
+    return {c.m_vBackRefs.begin(), c.m_vBackRefs.end()};
+}
+
 }  // namespace
 
 TEST(CharaLinks, BackReferencesFollowEveryLink) {
@@ -32,16 +37,22 @@ TEST(CharaLinks, BackReferencesFollowEveryLink) {
     play.players = {&hero};
     b.SetTarget(1, &a);
     c.SetParent(&a);
-    EXPECT_EQ(a.m_vBackRefs, (std::vector<BackRef>{{&b, 1}, {&c, kBackRefParent}}));
-    b.SetTarget(1, &c);  // retargeting withdraws the old back-reference
-    EXPECT_EQ(a.m_vBackRefs, (std::vector<BackRef>{{&c, kBackRefParent}}));
-    EXPECT_EQ(c.m_vBackRefs, (std::vector<BackRef>{{&b, 1}}));
+    parent.SetTarget(2, &a);
+    EXPECT_EQ(Refs(a), (std::vector<BackRef>{{&b, 1}, {&c, kBackRefParent}, {&parent, 2}}));
+    b.SetTarget(1, &c);  // retargeting withdraws the old one; the others keep their order
+    EXPECT_EQ(Refs(a), (std::vector<BackRef>{{&c, kBackRefParent}, {&parent, 2}}));
+    b.SetTarget(1, &a);  // and a new one is the newest
+    EXPECT_EQ(Refs(a), (std::vector<BackRef>{{&c, kBackRefParent}, {&parent, 2}, {&b, 1}}));
+    parent.SetTarget(2, nullptr);
+    b.SetTarget(1, &c);
+    EXPECT_EQ(Refs(a), (std::vector<BackRef>{{&c, kBackRefParent}}));
+    EXPECT_EQ(Refs(c), (std::vector<BackRef>{{&b, 1}}));
 
     for (int i = 0; i < 2; ++i) a.LinkHeroAndParent(&parent);
     EXPECT_EQ(a.m_vTargets[0], &hero);
     EXPECT_EQ(a.m_pParent, &parent);
-    EXPECT_EQ(hero.m_vBackRefs, (std::vector<BackRef>{{&a, 0}}));
-    EXPECT_EQ(parent.m_vBackRefs, (std::vector<BackRef>{{&a, kBackRefParent}}));
+    EXPECT_EQ(Refs(hero), (std::vector<BackRef>{{&a, 0}}));
+    EXPECT_EQ(Refs(parent), (std::vector<BackRef>{{&a, kBackRefParent}}));
 
     cChara* aimed = &a;
     cChara* owned = &a;
@@ -93,17 +104,17 @@ TEST(CharaLinks, CopiesRegisterThemselvesAndRebindTheirFlows) {
         cChara copy;
         copy.CopyFrom(source);
         EXPECT_EQ(copy.m_vTargets[2], &target);
-        EXPECT_EQ(target.m_vBackRefs, (std::vector<BackRef>{{&source, 2}, {&copy, 2}}));
-        EXPECT_EQ(parent.m_vBackRefs,
+        EXPECT_EQ(Refs(target), (std::vector<BackRef>{{&source, 2}, {&copy, 2}}));
+        EXPECT_EQ(Refs(parent),
                   (std::vector<BackRef>{{&source, kBackRefParent}, {&copy, kBackRefParent}}));
         EXPECT_TRUE(copy.m_vBackRefs.empty());  // the watcher points at the source only
         EXPECT_EQ(copy.m_vFlowRuns[1].m_pFlow, &copy.m_Def.m_vFlows[1]);
         EXPECT_EQ(copy.m_vFlowRuns[1].m_vCmds[2].m_pCmd, &copy.m_Def.m_vFlows[1].m_vCmds[2]);
     }
     // The copy is gone and took only its own links with it.
-    EXPECT_EQ(target.m_vBackRefs, (std::vector<BackRef>{{&source, 2}}));
+    EXPECT_EQ(Refs(target), (std::vector<BackRef>{{&source, 2}}));
     EXPECT_EQ(watcher.m_vTargets[0], &source);
-    EXPECT_EQ(source.m_vBackRefs, (std::vector<BackRef>{{&watcher, 0}}));
+    EXPECT_EQ(Refs(source), (std::vector<BackRef>{{&watcher, 0}}));
 }
 
 TEST(CharaLinks, FindCharaByIdLooksAtPlayersFirst) {

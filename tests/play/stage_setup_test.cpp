@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -18,11 +19,13 @@
 #include "data/global_data.h"
 #include "data/system_data.h"
 #include "platform/clock.h"
+#include "platform/msg/msg.h"
 #include "play/screen_effects.h"
 #include "play/stage_draw.h"
 #include "play/stage_flows.h"
 #include "play/stage_run.h"
 #include "support/dd_test_fixture.h"
+#include "support/scripted_boxes.h"
 #include "support/stage_harness.h"
 
 namespace {
@@ -244,6 +247,41 @@ TEST_F(StageSetupTest, BeforeStartFlowsRunOnTheCharactersAndTheirVictimsAreDefea
         EXPECT_EQ(h.Hero()->m_bRemoved != 0, c.heroRemoved);
         EXPECT_EQ(std::count(h.Sounds().begin(), h.Sounds().end(), 8), c.heroRemoved ? 1 : 0);
     }
+}
+
+// The format's largest stage, 5,000 placements of 256 characters (1.28 million), is
+// refused before anything is made: the box says why and the game closes. And a set-up on
+// a game thread told to quit (the program closes) stops and leaves no stage behind. In
+// both, nothing of the attempt before plays on.
+TEST_F(StageSetupTest, AStageTooLargeIsRefusedAndAClosingSetUpStops) {
+    wftest::StageSpec small = wftest::StoredStage(20, 15, 2, 12);
+    wftest::StoredChara(small, 8, 12, 5);
+    wftest::StageSpec huge = wftest::StoredStage(200, 30, 2, 28);
+    for (int i = 0; i < 5000; ++i)
+        wftest::StoredChara(huge, static_cast<int16_t>(4 + i % 190), 28, 10).values["copies"] = 255;
+    StageHarness h(wftest::LoadStoredStage(small), RunKind::kFree);
+    ASSERT_EQ(h.Run().objects.charas.size(), 1u);
+    {
+        wftest::ScriptedBoxes boxes;
+        wftest::PostedMessages posted;
+        g_Stage = wftest::LoadStoredStage(huge);
+        h.Start(0);
+        EXPECT_TRUE(h.Run().objects.charas.empty() && h.Run().objects.players.empty());
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].textSjis,
+                  std::string("ステージのキャラクターが多すぎます（1280000 体、上限 262144 体）。\n"
+                              "メモリ不足により、ステージの初期設定に失敗しました！"));
+        EXPECT_EQ(posted.Count(WM_CLOSE), 1);
+    }
+    g_Stage = wftest::LoadStoredStage(small);
+    h.Start(0);
+    ASSERT_EQ(h.Run().objects.charas.size(), 1u);
+    std::thread closing([&] {
+        platform::msg::PostThread(platform::msg::CurrentThreadId(), WM_QUIT);
+        h.Start(0);
+    });
+    closing.join();
+    EXPECT_TRUE(h.Run().objects.charas.empty());
 }
 
 TEST_F(StageSetupTest, ARetryStartsWithTheSettingsAsLoaded) {
