@@ -398,19 +398,26 @@ void Nudge(cChara& obj, double dx, double dy) {
     }
 }
 
+// How far a character came on its own toward the right (`toward` 1) or the left (-1) in
+// the step, from x `from` to `to`: a move the map made (out of a wall it walked into) is
+// none of its own.
+double OwnMove(const cChara& c, double from, double to, double toward) {
+    return toward * c.m_dVX > 0.0 ? std::max(0.0, toward * (to - from)) : 0.0;
+}
+
 // A block character under gravity and a solid that stops at solids too but is none of the
 // walkers and crates settled together (a flier that stops at blocks, one out of the walk),
-// met on a side, share the way back between them: each gives up of its own move toward the other
-// the share that move has of the two, so that they end touching where they met, as each would at a
-// wall, and neither drives the other back. `x` is where the object would stand clear of the solid
-// as the solid stands; `right`: the solid is on its right.
-double SharedStop(double x, const RectD& me, const RectD& mePrev, const RectD& r,
-                  const RectD& rPrev, bool right) {
+// met on a side, share the way back between them: each gives up of its own move toward the
+// other the share that move has of the two, so that they end touching where they met, as
+// each would at a wall, and neither drives the other back. `x` is where the object would
+// stand clear of the solid as the solid stands; `right`: the solid is on its right.
+double SharedStop(double x, const cChara& obj, const RectD& mePrev, const cStageChara& s,
+                  const RectD& r, bool right) {
     const double toward = right ? 1.0 : -1.0;
-    const double mine = std::max(0.0, toward * (me.left - mePrev.left));
-    const double its = std::max(0.0, -toward * (r.left - rPrev.left));
+    const double mine = OwnMove(obj, mePrev.left, obj.m_dX, toward);
+    const double its = OwnMove(s, s.m_rcPrevStep.left, r.left, -toward);
     if (mine + its <= 0.0) return x;
-    return me.left + (x - me.left) * mine / (mine + its);
+    return obj.m_dX + (x - obj.m_dX) * mine / (mine + its);
 }
 
 // Still overlapping solids on two opposite sides after the push: boxed in.
@@ -444,11 +451,7 @@ struct SideStopper {
     double x;      // where it stands
     double width;  // from its left edge to its right edge
 
-    // How far it has come on its own toward the right (`toward` 1) or the left (-1): a
-    // move the map made (out of a wall it walked into) is none of its own.
-    double Come(double toward) const {
-        return toward * c->m_dVX > 0.0 ? std::max(0.0, toward * (x - base)) : 0.0;
-    }
+    double Come(double toward) const { return OwnMove(*c, base, x, toward); }
 };
 
 struct SideMeeting {
@@ -591,7 +594,7 @@ int Collide(const Solids& at, cChara& obj) {
     const auto side = [&](const cStageChara& s, const RectD& r, bool right, bool met) {
         double x = right ? r.left - w - 0.5 : r.right + 1.5;
         if (met && at.moved && StopsAtSolids(s)) {
-            x = SharedStop(x, me, mePrev, r, s.m_rcPrevStep, right);
+            x = SharedStop(x, obj, mePrev, s, r, right);
             if (x == me.left) {
                 if (right)
                     heldRight = std::min(heldRight, x);

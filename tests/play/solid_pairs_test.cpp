@@ -42,7 +42,8 @@ using wftest::StraightMove;
 
 enum class Mover { kHero, kEnemy, kAlly, kFlier, kCrate };
 // kGround: no block character; map blocks stand where it would (the reference rows).
-enum class Motion { kGround, kStill, kWalking, kGliding, kCircling, kRising, kFalling };
+// kStopping: gliding as a flier that stops at blocks and block characters.
+enum class Motion { kGround, kStill, kWalking, kGliding, kCircling, kRising, kFalling, kStopping };
 enum class Action {
     kLandAndRide,     // dropped two blocks above it, lands and rides
     kJumpOff,         // stands on it and jumps: wait half a second, jump three blocks, again
@@ -370,12 +371,13 @@ void PlaceSolid(cStage& stage, const Row& r, const Layout& l) {
                        : wftest::PlaceChara(stage, l.solidX, l.solidRow, 10);
     s.m_bBlockChara = 1;
     s.m_nMapValue = kSolidGroup;
-    s.m_nMoveType = r.motion == Motion::kWalking ? 0 : 1;
+    s.m_nMoveType = r.motion == Motion::kWalking ? 0 : r.motion == Motion::kStopping ? 2 : 1;
     const uint8_t across = r.speed < 0 ? kLeft : kRight;
     const auto speed = static_cast<int16_t>(std::abs(r.speed));
     switch (r.motion) {
         case Motion::kWalking:
         case Motion::kGliding:
+        case Motion::kStopping:
             s.m_vFlows = {wftest::StraightOn(across, speed)};
             break;
         case Motion::kCircling:
@@ -1165,6 +1167,8 @@ const Row kRows[] = {
      {Stays(), SolidStays(), XSteady(0, 0.5), Touching(180, 1.5)}},
     {"three walkers of unequal speeds meet", kCrate, kWalking, kJam, {1, 10, 15}, 20, 180,
      {Stays(), SolidStays(), XSteady(70, 0.5), Touching(180, 1.5)}},
+    {"block that stops at blocks glides into a walker at a wall", kCrate, kStopping, kQueued,
+     {1, 10, 15}, -10, 120, {Stays(), SolidStays(), XSteady(0, 0.5), Touching(120, 1.5)}},
     // The wall far from both of the stage's ends: only the wall holds the mover.
     {"fast block glides the hero into a far wall", kHero, kGliding, kIntoFarWall, {11, 12}, -450,
      60, {Removed(10), NoCrossing()}, kPressed},
