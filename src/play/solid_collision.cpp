@@ -679,7 +679,7 @@ int Collide(const Solids& at, cChara& obj) {
         // they overlap least, aside by where they stand, up onto it, or down under it, which
         // presses it as a solid coming down does (squeezed on the ground).
         if (met == Met::kPlaced) {
-            if (SideBySide(r, me)) return sideByPlace(s, r);
+            if (overlapY > overlapX) return sideByPlace(s, r);
             if (CentreY(r) > CentreY(me)) return landOn(s, r, prev);
             contact[kTop] = true;
             return over(s, r, prev);
