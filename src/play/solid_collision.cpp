@@ -450,6 +450,7 @@ struct SideStopper {
     double base;   // where its own move in the step began
     double x;      // where it stands
     double width;  // from its left edge to its right edge
+    RectD swept;   // the rectangle it swept in the step
 
     double Come(double toward) const { return OwnMove(*c, base, x, toward); }
 };
@@ -482,11 +483,13 @@ bool PartsLeft(const cStageChara& a, const cStageChara& b) {
 bool MeetOnSide(const std::vector<SideStopper>& st, size_t i, size_t j, SideMeeting& m) {
     const cStageChara& a = *st[i].c;
     const cStageChara& b = *st[j].c;
-    const RectD ra = RectOf(a), rb = RectOf(b);
-    // Most pairs stand further apart than the gap: told first.
-    if (ra.left > rb.right + 1.5 || rb.left > ra.right + 1.5 || ra.top > rb.bottom ||
-        rb.top > ra.bottom)
+    // Most pairs swept the step further apart than the gap: told first.
+    const RectD& sa = st[i].swept;
+    const RectD& sb = st[j].swept;
+    if (sa.left > sb.right + 1.5 || sb.left > sa.right + 1.5 || sa.top > sb.bottom ||
+        sb.top > sa.bottom)
         return false;
+    const RectD ra = RectOf(a), rb = RectOf(b);
     if (RidesOn(a, b) || RidesOn(b, a) || !SideBySide(ra, rb)) return false;
     if (a.m_rcPrevStep.Overlaps(b.m_rcPrevStep)) {
         m = PartsLeft(a, b) ? SideMeeting{i, j, false} : SideMeeting{j, i, false};
@@ -503,11 +506,22 @@ std::vector<IdPair> SettleSideStops(const std::vector<cStageChara*>& moved) {
     std::vector<SideStopper> st;
     for (cStageChara* c : moved)
         if (!c->m_bGravityOff && IsSolid(*c))
-            st.push_back({c, c->m_rcPrevStep.left, c->m_dX, c->m_dRight - c->m_dX});
+            st.push_back({c, c->m_rcPrevStep.left, c->m_dX, c->m_dRight - c->m_dX,
+                          Swept(c->m_rcPrevStep, RectOf(*c))});
+    // The pairs, taken from left to right: each with those whose sweeps begin within the
+    // gap past the end of its own.
+    std::vector<size_t> byLeft(st.size());
+    for (size_t i = 0; i < st.size(); ++i) byLeft[i] = i;
+    std::stable_sort(byLeft.begin(), byLeft.end(),
+                     [&](size_t a, size_t b) { return st[a].swept.left < st[b].swept.left; });
     std::vector<SideMeeting> meetings;
-    for (size_t i = 0; i < st.size(); ++i)
-        for (size_t j = i + 1; j < st.size(); ++j)
-            if (SideMeeting m; MeetOnSide(st, i, j, m)) meetings.push_back(m);
+    for (size_t k = 0; k < byLeft.size(); ++k)
+        for (size_t n = k + 1; n < byLeft.size(); ++n) {
+            const size_t i = byLeft[k], j = byLeft[n];
+            if (st[j].swept.left > st[i].swept.right + 1.5) break;
+            if (SideMeeting m; MeetOnSide(st, std::min(i, j), std::max(i, j), m))
+                meetings.push_back(m);
+        }
     if (meetings.empty()) return {};
 
     // Those overlapping part, each by half: where their own moves begin moves with them.
