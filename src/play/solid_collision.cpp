@@ -2,8 +2,10 @@
 #include "play/solid_collision.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "core/log.h"
@@ -46,6 +48,15 @@ double CentreY(const RectD& r) {
     return r.top + r.bottom;
 }
 
+// Whether two bodies stand side by side: overlapping on y, more deep than across, or with
+// one middle (they part aside, never one onto the other).
+bool SideBySide(const RectD& a, const RectD& b) {
+    const double overlapX = std::min(a.right, b.right) - std::max(a.left, b.left) + 1.0;
+    const double overlapY = std::min(a.bottom, b.bottom) - std::max(a.top, b.top) + 1.0;
+    return overlapY > 0.0 &&
+           (overlapY > overlapX || (CentreX(a) == CentreX(b) && CentreY(a) == CentreY(b)));
+}
+
 // Overlap of more than touching edges.
 bool OverlapsInside(const RectD& a, const RectD& b) {
     return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
@@ -80,13 +91,27 @@ bool RidesOn(const cChara& rider, const cChara& solid) {
     return rider.Rides() && rider.RiddenId() == solid.m_nId;
 }
 
+// Two ids, the smaller first: one pair however the two are named.
+using IdPair = std::pair<uint32_t, uint32_t>;
+IdPair PairOf(uint32_t a, uint32_t b) {
+    return a < b ? IdPair{a, b} : IdPair{b, a};
+}
+
 // Where an object meets the solids: where they stand, or, while the block characters
 // settle against one another, where each stood once all of them had moved in the step
 // (`moved`, in the order of the block character list). Then no block character meets
 // another where that one's own settling has put it, and the list order changes nothing.
+// The block characters under gravity that met one another on a side were settled before
+// (`sideStops`, the pairs of their ids): every other meeting passes those pairs over.
 struct Solids {
     StageRun& run;
     const std::vector<RectD>* moved = nullptr;
+    const std::vector<IdPair>* sideStops = nullptr;
+
+    bool StoppedApart(const cChara& obj, const cStageChara& s) const {
+        return sideStops && !sideStops->empty() &&
+               std::binary_search(sideStops->begin(), sideStops->end(), PairOf(obj.m_nId, s.m_nId));
+    }
 };
 
 // The rectangle a body swept in the step: both of its places and all between.
@@ -96,17 +121,25 @@ RectD Swept(const RectD& prev, const RectD& cur) {
 }
 
 // The solids an object meets, each with the rectangle it is met at: every other one but
-// those riding it. A load is settled on its own turn, as it lands on what it rides: a lift
-// is never stopped, pushed or crushed by what stands on it.
-template <class Fn>
-void ForEachSolid(const Solids& at, const cChara& obj, Fn fn) {
+// those riding it, and of those only the ones `near` passes (it sees each rectangle first,
+// before the solid's other fields). A load is settled on its own turn, as it lands on what
+// it rides: a lift is never stopped, pushed or crushed by what stands on it.
+template <class Near, class Fn>
+void ForEachSolidIf(const Solids& at, const cChara& obj, Near near, Fn fn) {
     const std::vector<cStageChara*>& list = BlockCharas(at.run);
     const bool moved = at.moved && at.moved->size() == list.size();
     for (size_t i = 0; i < list.size(); ++i) {
         cStageChara& s = *list[i];
-        if (IsSolid(s) && s.m_nId != obj.m_nId && &s != &obj && !RidesOn(s, obj))
-            fn(s, moved ? (*at.moved)[i] : RectOf(s));
+        const RectD r = moved ? (*at.moved)[i] : RectOf(s);
+        if (near(s, r) && IsSolid(s) && s.m_nId != obj.m_nId && &s != &obj && !RidesOn(s, obj))
+            fn(s, r);
     }
+}
+
+template <class Fn>
+void ForEachSolid(const Solids& at, const cChara& obj, Fn fn) {
+    ForEachSolidIf(
+        at, obj, [](const cStageChara&, const RectD&) { return true; }, fn);
 }
 
 // The solids that can have met the object in this step, or lie within a dot of it (a
@@ -116,9 +149,12 @@ template <class Fn>
 void ForEachSolidNear(const Solids& at, const cChara& obj, Fn fn) {
     const RectD mine = Swept(obj.m_rcPrevStep, RectOf(obj));
     const RectD reach = {mine.left - 1.0, mine.top - 1.0, mine.right + 1.0, mine.bottom + 1.0};
-    ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
-        if (Swept(s.m_rcPrevStep, r).Overlaps(reach)) fn(s, r);
-    });
+    ForEachSolidIf(
+        at, obj,
+        [&](const cStageChara& s, const RectD& r) {
+            return Swept(s.m_rcPrevStep, r).Overlaps(reach);
+        },
+        fn);
 }
 
 // Whether a solid stops at other solids itself (it does not pass through blocks): two
@@ -200,7 +236,8 @@ Met HowMet(const RectD& solidPrev, const RectD& solid, const RectD& mePrev, cons
 template <class Touched>
 void StartTouches(const Solids& at, cChara& obj, Touched touched) {
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
-        if (touched(s, r)) obj.StartFlowsByTrigger(kTriggerTouchedBlockChara, &s);
+        if (!at.StoppedApart(obj, s) && touched(s, r))
+            obj.StartFlowsByTrigger(kTriggerTouchedBlockChara, &s);
     });
 }
 
@@ -361,32 +398,185 @@ void Nudge(cChara& obj, double dx, double dy) {
     }
 }
 
-// Two block characters that both stop at solids, met on a side, share the way back
-// between them: each gives up of its own move toward the other the share that move has
-// of the two, so that they end touching where they met, as each would at a wall, and
-// neither drives the other back. `x` is where the object would stand clear of the solid
-// as the solid stands; `right`: the solid is on its right.
-double SharedStop(double x, const RectD& me, const RectD& mePrev, const RectD& r,
-                  const RectD& rPrev, bool right) {
+// How far a character came on its own toward the right (`toward` 1) or the left (-1) in
+// the step, from x `from` to `to`: a move the map made (out of a wall it walked into) is
+// none of its own.
+double OwnMove(const cChara& c, double from, double to, double toward) {
+    return toward * c.m_dVX > 0.0 ? std::max(0.0, toward * (to - from)) : 0.0;
+}
+
+// A block character under gravity and a solid that stops at solids too but is none of the
+// walkers and crates settled together (a flier that stops at blocks, one out of the walk),
+// met on a side, share the way back between them: each gives up of its own move toward the
+// other the share that move has of the two, so that they end touching where they met, as
+// each would at a wall, and neither drives the other back. `x` is where the object would
+// stand clear of the solid as the solid stands; `right`: the solid is on its right.
+double SharedStop(double x, const cChara& obj, const RectD& mePrev, const cStageChara& s,
+                  const RectD& r, bool right) {
     const double toward = right ? 1.0 : -1.0;
-    const double mine = std::max(0.0, toward * (me.left - mePrev.left));
-    const double its = std::max(0.0, -toward * (r.left - rPrev.left));
+    const double mine = OwnMove(obj, mePrev.left, obj.m_dX, toward);
+    const double its = OwnMove(s, s.m_rcPrevStep.left, r.left, -toward);
     if (mine + its <= 0.0) return x;
-    return me.left + (x - me.left) * mine / (mine + its);
+    return obj.m_dX + (x - obj.m_dX) * mine / (mine + its);
 }
 
 // Still overlapping solids on two opposite sides after the push: boxed in.
 bool Enclosed(const Solids& at, const cChara& obj) {
     const RectD me = RectOf(obj);
     bool left = false, right = false, above = false, below = false;
-    ForEachSolidNear(at, obj, [&](cStageChara&, const RectD& r) {
-        if (!OverlapsInside(r, me)) return;
+    ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
+        if (!OverlapsInside(r, me) || at.StoppedApart(obj, s)) return;
         if (CentreX(r) < CentreX(me)) left = true;
         if (CentreX(r) > CentreX(me)) right = true;
         if (CentreY(r) < CentreY(me)) above = true;
         if (CentreY(r) > CentreY(me)) below = true;
     });
     return (left && right) || (above && below);
+}
+
+// ---- Block characters under gravity meeting on a side -----------------------------------
+//
+// Walkers and crates stop at one another as at a wall: none pushes another. Two that met on
+// a side in the step each give back of their own move toward the other the share that move
+// has of the two, and end where they met. A jam settles as a whole, each stopped where the
+// one it met ends: a walker queued behind another at a wall stops behind it. Each gives back
+// at most its own move: it is stopped (a contact on the side it walked to) but never
+// pressed, driven back past where it stood, nor squeezed by its kind; one that did not move
+// toward the other is only touched. Two that overlap from the step's start (placed, warped
+// or summoned onto each other) part, each by half the overlap, to the side where it stands.
+
+struct SideStopper {
+    cStageChara* c;
+    double base;   // where its own move in the step began
+    double x;      // where it stands
+    double width;  // from its left edge to its right edge
+    RectD swept;   // the rectangle it swept in the step
+
+    double Come(double toward) const { return OwnMove(*c, base, x, toward); }
+};
+
+struct SideMeeting {
+    size_t left, right;  // the one on the left and the one on the right
+    bool met;            // met in the step; otherwise they overlap from its start and part
+};
+
+// How far two side by side overlap beyond the 1.5 dots that two stopped bodies keep
+// between their edges.
+double Overlap(const SideStopper& left, const SideStopper& right) {
+    return left.x + left.width + 1.5 - right.x;
+}
+
+// The side each of two overlapping ones parts to: where its middle lies; with one middle,
+// the side it came from in the step; with one move too, the older one (the smaller id)
+// goes left.
+bool PartsLeft(const cStageChara& a, const cStageChara& b) {
+    const RectD ra = RectOf(a), rb = RectOf(b);
+    if (CentreX(ra) != CentreX(rb)) return CentreX(ra) < CentreX(rb);
+    const double ma = ra.left - a.m_rcPrevStep.left, mb = rb.left - b.m_rcPrevStep.left;
+    if (ma != mb) return ma > mb;
+    return a.m_nId < b.m_nId;
+}
+
+// Whether and how two of them meet on a side: side by side, either overlapping from the
+// step's start, or come within the gap of each other from apart, the one on the left at the
+// start on the left. A landing, a rider and its load are met as the other meetings.
+bool MeetOnSide(const std::vector<SideStopper>& st, size_t i, size_t j, SideMeeting& m) {
+    const cStageChara& a = *st[i].c;
+    const cStageChara& b = *st[j].c;
+    // Most pairs swept the step further apart than the gap: told first.
+    const RectD& sa = st[i].swept;
+    const RectD& sb = st[j].swept;
+    if (sa.left > sb.right + 1.5 || sb.left > sa.right + 1.5 || sa.top > sb.bottom ||
+        sb.top > sa.bottom)
+        return false;
+    const RectD ra = RectOf(a), rb = RectOf(b);
+    if (RidesOn(a, b) || RidesOn(b, a) || !SideBySide(ra, rb)) return false;
+    if (a.m_rcPrevStep.Overlaps(b.m_rcPrevStep)) {
+        m = PartsLeft(a, b) ? SideMeeting{i, j, false} : SideMeeting{j, i, false};
+        return ra.Overlaps(rb);
+    }
+    const bool aLeft = CentreX(a.m_rcPrevStep) < CentreX(b.m_rcPrevStep);
+    m = aLeft ? SideMeeting{i, j, true} : SideMeeting{j, i, true};
+    return Overlap(st[m.left], st[m.right]) > 0.0;
+}
+
+// Settles the moved block characters under gravity that meet on a side, moving them and
+// setting their contacts and touches: the pairs it settled.
+std::vector<IdPair> SettleSideStops(const std::vector<cStageChara*>& moved) {
+    std::vector<SideStopper> st;
+    for (cStageChara* c : moved)
+        if (!c->m_bGravityOff && IsSolid(*c))
+            st.push_back({c, c->m_rcPrevStep.left, c->m_dX, c->m_dRight - c->m_dX,
+                          Swept(c->m_rcPrevStep, RectOf(*c))});
+    // The pairs, taken from left to right: each with those whose sweeps begin within the
+    // gap past the end of its own.
+    std::vector<size_t> byLeft(st.size());
+    for (size_t i = 0; i < st.size(); ++i) byLeft[i] = i;
+    std::stable_sort(byLeft.begin(), byLeft.end(),
+                     [&](size_t a, size_t b) { return st[a].swept.left < st[b].swept.left; });
+    std::vector<SideMeeting> meetings;
+    for (size_t k = 0; k < byLeft.size(); ++k)
+        for (size_t n = k + 1; n < byLeft.size(); ++n) {
+            const size_t i = byLeft[k], j = byLeft[n];
+            if (st[j].swept.left > st[i].swept.right + 1.5) break;
+            if (SideMeeting m; MeetOnSide(st, std::min(i, j), std::max(i, j), m))
+                meetings.push_back(m);
+        }
+    if (meetings.empty()) return {};
+
+    // Those overlapping part, each by half: where their own moves begin moves with them.
+    std::vector<double> toLeft(st.size()), toRight(st.size());
+    for (const SideMeeting& m : meetings) {
+        const double o = Overlap(st[m.left], st[m.right]);
+        if (m.met || o <= 0.0) continue;
+        toLeft[m.left] = std::max(toLeft[m.left], o / 2);
+        toRight[m.right] = std::max(toRight[m.right], o / 2);
+    }
+    for (size_t i = 0; i < st.size(); ++i) {
+        st[i].x += toRight[i] - toLeft[i];
+        st[i].base += toRight[i] - toLeft[i];
+    }
+    // Those that met give back their shares, round by round until all are apart: each
+    // round takes every pair where the last one left them, so no order of the list counts.
+    // One in a queue of n is settled in n rounds at most.
+    std::vector<uint8_t> stopped(st.size());  // 1: on its left, 2: on its right
+    for (size_t round = 0; round <= st.size(); ++round) {
+        std::fill(toLeft.begin(), toLeft.end(), 0.0);
+        std::fill(toRight.begin(), toRight.end(), 0.0);
+        for (const SideMeeting& m : meetings) {
+            const SideStopper& l = st[m.left];
+            const SideStopper& r = st[m.right];
+            const double o = Overlap(l, r);
+            const double ml = l.Come(1.0), mr = r.Come(-1.0);
+            if (!m.met || o <= 0.0 || ml + mr <= 0.0) continue;
+            toLeft[m.left] = std::max(toLeft[m.left], std::min(ml, o * ml / (ml + mr)));
+            toRight[m.right] = std::max(toRight[m.right], std::min(mr, o * mr / (ml + mr)));
+        }
+        bool gave = false;
+        for (size_t i = 0; i < st.size(); ++i) {
+            if (toLeft[i] > 0.0) st[i].x -= toLeft[i], stopped[i] |= 2, gave = true;
+            if (toRight[i] > 0.0) st[i].x += toRight[i], stopped[i] |= 1, gave = true;
+        }
+        if (!gave) break;
+    }
+
+    for (size_t i = 0; i < st.size(); ++i) {
+        cStageChara& c = *st[i].c;
+        if (st[i].x != c.m_dX) SlideX(c, st[i].x);
+        if (stopped[i] & 1) c.m_abContact[kLeft] = 1;
+        if (stopped[i] & 2) c.m_abContact[kRight] = 1;
+    }
+    std::vector<IdPair> pairs;
+    pairs.reserve(meetings.size());
+    for (const SideMeeting& m : meetings) {
+        cStageChara& l = *st[m.left].c;
+        cStageChara& r = *st[m.right].c;
+        l.StartFlowsByTrigger(kTriggerTouchedBlockChara, &r);
+        r.StartFlowsByTrigger(kTriggerTouchedBlockChara, &l);
+        pairs.push_back(PairOf(l.m_nId, r.m_nId));
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
 }
 
 bool StillOn(const Solids& at, const cChara& obj);
@@ -410,12 +600,23 @@ int Collide(const Solids& at, cChara& obj) {
     double topVelocity = 0.0;
     bool contact[4] = {};
 
-    // Stopped on the side the solid is on; met there in this step by a solid that stops at
-    // solids itself while the block characters settle, the two share the way back.
+    // Stopped on the side the solid is on. Met there in this step by a solid that stops at
+    // solids itself while the block characters settle, the two share the way back; a share
+    // of nothing (the object did not move toward it) is a touch that holds the object where
+    // it is, no contact, unless a solid on its other side pushes it past there.
+    double heldLeft = -kInf, heldRight = kInf;
     const auto side = [&](const cStageChara& s, const RectD& r, bool right, bool met) {
         double x = right ? r.left - w - 0.5 : r.right + 1.5;
-        if (met && at.moved && StopsAtSolids(s))
-            x = SharedStop(x, me, mePrev, r, s.m_rcPrevStep, right);
+        if (met && at.moved && StopsAtSolids(s)) {
+            x = SharedStop(x, obj, mePrev, s, r, right);
+            if (x == me.left) {
+                if (right)
+                    heldRight = std::min(heldRight, x);
+                else
+                    heldLeft = std::max(heldLeft, x);
+                return;
+            }
+        }
         if (right) {
             contact[kRight] = true;
             c.right = std::min(c.right, x);
@@ -465,14 +666,21 @@ int Collide(const Solids& at, cChara& obj) {
         if (obj.Rides()) contact[kBottom] = true;
     };
 
+    // The solids met, for their touches: a few, kept here, or looked for again past that.
+    std::array<cStageChara*, 8> touched;
+    size_t touches = 0;
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
         const RectD& prev = s.m_rcPrevStep;
         const Met met = HowMet(prev, r, mePrev, me);
+        if (met != Met::kNot && !at.StoppedApart(obj, s)) {
+            if (touches < touched.size()) touched[touches] = &s;
+            ++touches;
+        }
         // What the object rides lies under it, however deep a lift has carried it into it;
         // and the rider meets it again once its bottom row reaches the solid's top row.
         if (RidesOn(obj, s) && (met != Met::kNot || ReachesTopRow(me, r)))
             return landOn(s, r, prev);
-        if (met == Met::kNot) return;
+        if (met == Met::kNot || at.StoppedApart(obj, s)) return;
         // A block character under gravity over another lands on it in its own turn: it
         // never presses the one under it.
         if (obj.m_Def.m_bBlockChara && !s.m_bGravityOff && r.top < me.top) return;
@@ -538,6 +746,10 @@ int Collide(const Solids& at, cChara& obj) {
         sideByMove(s, r, prev);
     });
 
+    // Pushed from one side past a solid it only touched on the other: pressed against it.
+    if (c.left > heldRight) contact[kRight] = true;
+    if (c.right < heldLeft) contact[kLeft] = true;
+
     bool landed = land != kInf;
     if (landed && land != obj.m_dY && MapHoldsAt(obj, land)) {
         // Following a sinking solid down into the map is not allowed: it leaves the solid.
@@ -578,9 +790,14 @@ int Collide(const Solids& at, cChara& obj) {
         if (contact[k]) obj.m_abContact[k] = 1;
     // Every solid the object overlapped or met gave it a contact: landing, from a side or
     // from below.
-    StartTouches(at, obj, [&](const cStageChara& s, const RectD& r) {
-        return HowMet(s.m_rcPrevStep, r, mePrev, me) != Met::kNot;
-    });
+    if (touches <= touched.size()) {
+        for (size_t i = 0; i < touches; ++i)
+            obj.StartFlowsByTrigger(kTriggerTouchedBlockChara, touched[i]);
+    } else {
+        StartTouches(at, obj, [&](const cStageChara& s, const RectD& r) {
+            return HowMet(s.m_rcPrevStep, r, mePrev, me) != Met::kNot;
+        });
+    }
 
     if ((obj.m_abContact[kLeft] && obj.m_abContact[kRight]) ||
         (obj.m_abContact[kTop] && obj.m_abContact[kBottom]) || Enclosed(at, obj))
@@ -665,9 +882,10 @@ int CollideSolids(StageRun& run, cChara& obj) {
 }
 
 std::vector<int> SettleBlockCharas(StageRun& run, const std::vector<cStageChara*>& moved) {
+    const std::vector<IdPair> sideStops = SettleSideStops(moved);
     std::vector<RectD> movedRects;
     for (const cStageChara* s : BlockCharas(run)) movedRects.push_back(RectOf(*s));
-    const Solids at{run, &movedRects};
+    const Solids at{run, &movedRects, &sideStops};
     std::vector<int> results;
     results.reserve(moved.size());
     for (cStageChara* c : moved) results.push_back(Collide(at, *c));

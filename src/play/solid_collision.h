@@ -19,8 +19,12 @@ int CollideSolids(StageRun& run, cChara& obj);
 // The block characters that moved in this logic step, settled against one another as
 // CollideSolids settles one object, each meeting the others where they stood once all of
 // them had moved (none where another's settling put it): what a meeting gives is the same
-// whichever the stage lists first. Two that stop at solids and meet on a side share the
-// way back and end touching. CollideSolids' result for each, in the order given.
+// whichever the stage lists first. Those under gravity (walkers and crates) push none of one
+// another: met on a side, each gives back at most its own move toward the other, its share
+// of the two, so a pair or a whole jam stops where it meets and none is squeezed by its own
+// kind; overlapping from the step's start (placed, warped or summoned together), two part,
+// each by half, to the side its middle lies on (one middle: the side it came from, then
+// the smaller id to the left). CollideSolids' result for each, in the order given.
 std::vector<int> SettleBlockCharas(StageRun& run, const std::vector<cStageChara*>& moved);
 // 1 when a solid other than the object and other than the one with id excludeId overlaps
 // it; an object commands move through blocks overlaps nothing.

@@ -42,7 +42,8 @@ using wftest::StraightMove;
 
 enum class Mover { kHero, kEnemy, kAlly, kFlier, kCrate };
 // kGround: no block character; map blocks stand where it would (the reference rows).
-enum class Motion { kGround, kStill, kWalking, kGliding, kCircling, kRising, kFalling };
+// kStopping: gliding as a flier that stops at blocks and block characters.
+enum class Motion { kGround, kStill, kWalking, kGliding, kCircling, kRising, kFalling, kStopping };
 enum class Action {
     kLandAndRide,     // dropped two blocks above it, lands and rides
     kJumpOff,         // stands on it and jumps: wait half a second, jump three blocks, again
@@ -64,6 +65,14 @@ enum class Action {
     kShotJumps,       // jumps as kJumpOff, shot from the right once a second by a shot of
                       // impact that its resistance takes whole
     kOnACrate,        // placed on a crate that stands on the solid, touching it
+    kQueued,          // walks left into a wall and stands at it; the solid walks up behind
+    kQueuedTwo,       // the same with a third walker behind the solid
+    kBetween,         // stands in the open; the solid walks into it from the left, a third
+                      // walker from the right
+    kJam,             // walks right at a dot a frame, the solid behind it at the speed, a
+                      // third walker ahead of it walking left at a dot a frame
+    kSummonedOnto,    // stands on the floor; a flier over it summons the solid onto it
+    kIntoFarWall,     // kIntoWall with the wall in the middle of the stage
 };
 
 // What an ally standing apart does while the hero is the mover.
@@ -93,6 +102,8 @@ enum class See {
     kTouching,      // at frame `to` its side is against the solid's: at most tol dots apart
     kNoCrossing,    // its x order with the solid never changes
     kJumps,         // take-offs in [from, to]: value +- tol
+    kSolidThere,    // the solid on the stage from frame `from` to the end (value 1), or
+                    // never (value 0)
 };
 
 // What the flows count, one common variable each.
@@ -191,6 +202,12 @@ Check NoCrossing() {
 Check Jumps(int from, int to, int jumps, int tol) {
     return {See::kJumps, double(jumps), double(tol), from, to};
 }
+Check SolidStays(int from = 0) {
+    return {See::kSolidThere, 1, 0, from};
+}
+Check NoSolid() {
+    return {See::kSolidThere, 0};
+}
 
 // ---- The stage of a row ------------------------------------------------------------------
 
@@ -287,6 +304,22 @@ Layout LayoutOf(const Row& r) {
         case Action::kPlacedOn:
             l.solidX = 6, l.solidRow = 13, l.moverX = 6, l.moverRow = 13;
             break;
+        case Action::kQueued:
+        case Action::kQueuedTwo:
+            l.solidX = 8, l.solidRow = 13, l.moverX = 6, l.moverRow = 13;
+            break;
+        case Action::kBetween:
+            l.solidX = 4, l.solidRow = 13, l.moverX = 8, l.moverRow = 13;
+            break;
+        case Action::kJam:
+            l.solidX = 4, l.solidRow = 13, l.moverX = 7, l.moverRow = 13;
+            break;
+        case Action::kSummonedOnto:
+            l.solidX = 8, l.solidRow = 13, l.moverX = 8, l.moverRow = 13;
+            break;
+        case Action::kIntoFarWall:
+            l.solidX = 18, l.solidRow = 13, l.moverX = 16, l.moverRow = 13;
+            break;
     }
     return l;
 }
@@ -303,6 +336,27 @@ cFlow WarpAcross(int16_t blocks, int16_t dots, int16_t down = 0) {
     return Always({Command(kCmdWait, 10), warp, Command(kCmdWait, 1000)});
 }
 
+// A summoned solid: entry 1 of the stage's palette (entry 0 is the reset entry), which a
+// flier of the solid's group, hovering where the solid would be placed, summons there after
+// a second.
+cCharaDef& Summoned(cStage& stage, const Layout& l) {
+    cFlowCmd summon = Command(kCmdSummonChara, 1);
+    summon.MakeEdShot();
+    cEdShot& part = *summon.m_pShot;
+    part.m_nCount = 1, part.m_nPattern = 1, part.m_nSize = 1, part.m_nBank = 1;
+    part.m_nDefIndex = 1;
+    part.m_nOffsetX = 32;  // from in front of the summoner, facing left, to over it
+    cCharaDef& summoner = wftest::PlaceChara(stage, l.solidX, l.solidRow, 10);
+    summoner.m_nMoveType = 1;
+    summoner.m_nMapValue = kSolidGroup;
+    summoner.m_vFlows = {Always({Command(kCmdWait, 10), summon, Command(kCmdWait, 1000)})};
+    stage.m_vPalCharas.resize(2);
+    cCharaDef& s = stage.m_vPalCharas[1];
+    s.m_nSide = 1, s.m_nCell = 1, s.m_nMaxHP = 10, s.m_nPlaced = 1;
+    s.m_nPlacementValue = static_cast<uint32_t>(-1);
+    return s;
+}
+
 // The solid of the row: a block character of its motion, counting its rides; on the
 // ground, map blocks where its body would be.
 void PlaceSolid(cStage& stage, const Row& r, const Layout& l) {
@@ -312,15 +366,18 @@ void PlaceSolid(cStage& stage, const Row& r, const Layout& l) {
             wftest::PlaceBlock(stage, l.solidX, static_cast<int16_t>(l.solidRow - 1), 1);
         return;
     }
-    cCharaDef& s = wftest::PlaceChara(stage, l.solidX, l.solidRow, 10);
+    cCharaDef& s = r.action == Action::kSummonedOnto
+                       ? Summoned(stage, l)
+                       : wftest::PlaceChara(stage, l.solidX, l.solidRow, 10);
     s.m_bBlockChara = 1;
     s.m_nMapValue = kSolidGroup;
-    s.m_nMoveType = r.motion == Motion::kWalking ? 0 : 1;
+    s.m_nMoveType = r.motion == Motion::kWalking ? 0 : r.motion == Motion::kStopping ? 2 : 1;
     const uint8_t across = r.speed < 0 ? kLeft : kRight;
     const auto speed = static_cast<int16_t>(std::abs(r.speed));
     switch (r.motion) {
         case Motion::kWalking:
         case Motion::kGliding:
+        case Motion::kStopping:
             s.m_vFlows = {wftest::StraightOn(across, speed)};
             break;
         case Motion::kCircling:
@@ -357,6 +414,11 @@ std::vector<cFlow> Script(const Row& r) {
             return {wftest::StraightOn(r.fromRight ? kLeft : kRight, 10)};
         case Action::kWarpInto:
             return {WarpAcross(3, -8)};
+        case Action::kQueued:
+        case Action::kQueuedTwo:
+            return {wftest::StraightOn(kLeft, 10)};
+        case Action::kJam:
+            return {wftest::StraightOn(kRight, 10)};
         default:
             return {};
     }
@@ -406,6 +468,13 @@ cStage BuildStage(const Row& r, int32_t level) {
         k.m_vFlows = {Always({Command(kCmdWait, waitTenths), StraightMove(kUp, 40, 1000)})};
         return k;
     };
+    // A third block character walking on the floor, that only meets the two.
+    const auto walker = [&](int16_t x, uint8_t across, int16_t speed) {
+        cCharaDef& w = wftest::PlaceChara(stage, x, 13, 10);
+        w.m_bBlockChara = 1;
+        w.m_nMapValue = kSupportGroup;
+        w.m_vFlows = {wftest::StraightOn(across, speed)};
+    };
     switch (r.action) {
         case Action::kKnockedUp:
             knocker(l.moverX, std::min<int16_t>(l.solidRow + 1, 14));
@@ -434,7 +503,21 @@ cStage BuildStage(const Row& r, int32_t level) {
         }
         case Action::kIntoWall:
         case Action::kWarpOntoByWall:
+        case Action::kQueued:
             for (int16_t y = 11; y <= 13; ++y) wftest::PlaceBlock(stage, 5, y, 1);
+            break;
+        case Action::kQueuedTwo:
+            for (int16_t y = 11; y <= 13; ++y) wftest::PlaceBlock(stage, 5, y, 1);
+            walker(10, kLeft, 10);
+            break;
+        case Action::kBetween:
+            walker(12, kLeft, 10);
+            break;
+        case Action::kJam:
+            walker(11, kLeft, 10);
+            break;
+        case Action::kIntoFarWall:
+            for (int16_t y = 11; y <= 13; ++y) wftest::PlaceBlock(stage, 15, y, 1);
             break;
         case Action::kIntoEnd:
             if (hero) break;
@@ -471,8 +554,9 @@ enum class Listed { kSolidFirst, kMoverFirst };
 
 // The stage with the mover's placement listed before the solid's.
 cStage MoverFirst(cStage stage) {
+    // The solid, or the flier that summons it.
     const auto isSolid = [](const cCharaDef& d) {
-        return d.m_bBlockChara && d.m_nMapValue == kSolidGroup && d.m_nImpact == 0;
+        return d.m_nMapValue == kSolidGroup && d.m_nImpact == 0;
     };
     const auto isMover = [&](const cCharaDef& d) { return !isSolid(d) && d.m_nImpact == 0; };
     auto& list = stage.m_vCharas;
@@ -519,19 +603,19 @@ Played Play(const Row& r, int32_t level, Listed listed) {
     std::vector<uint32_t>& vars = g_PlaySession.Variables();
     if (vars.size() < kCounters + 1) vars.resize(kCounters + 1);
     for (size_t i = 1; i <= kCounters; ++i) vars[i] = 0;
-    // The solid is the block character of the solid's group; the mover is the hero or the
-    // other character placed, not the knocker.
-    uint32_t moverId = h.Hero()->m_nId, solidId = 0;
-    bool hasSolid = false;
-    for (const cStageChara& c : h.Run().objects.charas) {
-        if (c.m_Def.m_nImpact != 0 || c.m_nMapValue == kSupportGroup) continue;
-        if (c.m_Def.m_bBlockChara && c.m_nMapValue == kSolidGroup) {
-            solidId = c.m_nId;
-            hasSolid = true;
-        } else if (r.mover != Mover::kHero) {
+    // The solid is the block character of the solid's group (placed, or summoned later);
+    // the mover is the hero or the other character placed, not the knocker nor the summoner.
+    uint32_t moverId = h.Hero()->m_nId;
+    for (const cStageChara& c : h.Run().objects.charas)
+        if (r.mover != Mover::kHero && c.m_Def.m_nImpact == 0 && c.m_nMapValue != kSupportGroup &&
+            c.m_nMapValue != kSolidGroup)
             moverId = c.m_nId;
-        }
-    }
+    const auto solidNow = [&]() -> const cChara* {
+        for (const cStageChara& c : h.Run().objects.charas)
+            if (c.m_Def.m_bBlockChara && c.m_nMapValue == kSolidGroup && c.m_Def.m_nImpact == 0)
+                return &c;
+        return nullptr;
+    };
     Played p;
     const auto see = [&](const uint32_t* before) {
         Seen s;
@@ -540,8 +624,7 @@ Played Play(const Row& r, int32_t level, Listed listed) {
             s.me = BoxOf(*me);
             s.vy = me->m_dVY;
         }
-        if (const cChara* solid = hasSolid ? FindById(h, solidId) : nullptr;
-            solid && !solid->m_bRemoved) {
+        if (const cChara* solid = solidNow(); solid && !solid->m_bRemoved) {
             s.hasSolid = true;
             s.solid = BoxOf(*solid);
         } else if (r.motion == Motion::kGround) {
@@ -719,6 +802,13 @@ std::string Judge(const Check& check, int32_t level, const Played& p) {
                            Num(fr[f].me.left) + ", the solid's " + Num(fr[f].solid.left);
             return "";
         }
+        case See::kSolidThere:
+            for (int f = c.value != 0 ? c.from : 0; f < int(fr.size()); ++f)
+                if (fr[f].hasSolid != (c.value != 0))
+                    return std::string(c.value != 0 ? "no solid" : "a solid") + " at frame " +
+                           std::to_string(f) + " (x " + Num(fr[f].solid.left) + ", bottom " +
+                           Num(fr[f].solid.bottom) + ")";
+            return "";
         case See::kJumps: {
             int n = 0;
             for (int f = std::max(c.from, 1); f <= last; ++f)
@@ -734,7 +824,8 @@ std::string Judge(const Check& check, int32_t level, const Played& p) {
 
 // Where two plays of a row part: the first frame in which the mover or the solid stands
 // elsewhere, one is there and not the other, or a count grows in one only ("": nowhere).
-std::string Difference(const Played& a, const Played& b) {
+// Two alike, the places of the two may be swapped.
+std::string Difference(const Played& a, const Played& b, bool alike) {
     if (a.frames.size() != b.frames.size())
         return std::to_string(a.frames.size()) + " frames against " +
                std::to_string(b.frames.size());
@@ -745,8 +836,9 @@ std::string Difference(const Played& a, const Played& b) {
         const Seen& x = a.frames[f];
         const Seen& y = b.frames[f];
         const bool counts = std::equal(std::begin(x.grew), std::end(x.grew), std::begin(y.grew));
-        if (x.present != y.present || x.hasSolid != y.hasSolid || !same(x.me, y.me) ||
-            !same(x.solid, y.solid) || !counts)
+        const bool places = (same(x.me, y.me) && same(x.solid, y.solid)) ||
+                            (alike && same(x.me, y.solid) && same(x.solid, y.me));
+        if (x.present != y.present || x.hasSolid != y.hasSolid || !places || !counts)
             return "frame " + std::to_string(f) + ": mover x " + Num(x.me.left) + " / " +
                    Num(y.me.left) + ", bottom " + Num(x.me.bottom) + " / " + Num(y.me.bottom) +
                    ", solid x " + Num(x.solid.left) + " / " + Num(y.solid.left) +
@@ -1055,6 +1147,33 @@ const Row kRows[] = {
      120, {Stays(), BottomSteady(10, 1)}},
     {"crate on a crate on a walking block", kCrate, kWalking, kOnACrate, {1, 10, 15}, 5, 120,
      {Stays(), BottomSteady(10, 1), MovesWith(10, 120, 1)}},
+
+    // Block characters that stop at solids push none of one another: a walker that meets one
+    // standing still (at a wall or not) stops at it as at a wall, a jam stops where it meets,
+    // and only what presses kills. Two in one place part, each to one side, and both stay.
+    {"two crates placed in one cell", kCrate, kWalking, kPlacedOn, {1, 10, 15}, 0, 60,
+     {Stays(), SolidStays(), Touching(60, 1.5), XSteady(1, 0.5)}},
+    {"a walker placed in a crate's cell", kCrate, kWalking, kPlacedOn, {1, 10, 15}, -10, 60,
+     {Stays(), SolidStays(), NoCrossing(), XSteady(1, 0.5)}},
+    {"a crate summoned onto a crate", kCrate, kWalking, kSummonedOnto, {1, 10, 15}, 0, 120,
+     {Stays(), NoSolid(), XSteady(0, 0.5)}},
+    {"a flying block summoned onto a crate", kCrate, kStill, kSummonedOnto, {1, 10, 15}, 0, 120,
+     {Stays(), SolidStays(70), Touching(120, 1.5), XSteady(70, 0.5), XAt(120, 544.5, 0.5)}},
+    {"a walker queued at a wall", kCrate, kWalking, kQueued, {1, 10, 15}, -10, 150,
+     {Stays(), SolidStays(), XSteady(0, 0.5), Touching(150, 1.5)}},
+    {"a walker queued at a wall with two behind", kCrate, kWalking, kQueuedTwo, {1, 10, 15}, -10,
+     150, {Stays(), SolidStays(), XSteady(0, 0.5), Touching(150, 1.5)}},
+    {"a crate between two walkers", kCrate, kWalking, kBetween, {1, 10, 15}, 10, 180,
+     {Stays(), SolidStays(), XSteady(0, 0.5), Touching(180, 1.5)}},
+    {"three walkers of unequal speeds meet", kCrate, kWalking, kJam, {1, 10, 15}, 20, 180,
+     {Stays(), SolidStays(), XSteady(70, 0.5), Touching(180, 1.5)}},
+    {"block that stops at blocks glides into a walker at a wall", kCrate, kStopping, kQueued,
+     {1, 10, 15}, -10, 120, {Stays(), SolidStays(), XSteady(0, 0.5), Touching(120, 1.5)}},
+    // The wall far from both of the stage's ends: only the wall holds the mover.
+    {"fast block glides the hero into a far wall", kHero, kGliding, kIntoFarWall, {11, 12}, -450,
+     60, {Removed(10), NoCrossing()}, kPressed},
+    {"fast block glides an enemy into a far wall", kEnemy, kGliding, kIntoFarWall, {11, 12},
+     -450, 60, {Removed(10), NoCrossing()}},
 };
 // clang-format on
 
@@ -1072,7 +1191,10 @@ TEST_P(SolidPairs, PlaysAsTheRowSays) {
         const Played moverFirst = Play(r, level, Listed::kMoverFirst);
         Expect(r, level, Listed::kMoverFirst, moverFirst);
         // And the two orders play alike, frame by frame.
-        if (const std::string d = Difference(solidFirst, moverFirst); !d.empty())
+        // Two crates alike placed in one cell part by their ids, which follow the list.
+        const bool alike =
+            r.action == kPlacedOn && r.mover == kCrate && r.motion == kWalking && r.speed == 0;
+        if (const std::string d = Difference(solidFirst, moverFirst, alike); !d.empty())
             ADD_FAILURE() << r.name << ", hit level " << level << ": the orders differ, " << d;
     }
 }
