@@ -99,6 +99,7 @@ void cChara::DecayKnockbackY() {
 
 void cChara::Touchdown() {
     m_dVY = m_dAY = 0.0;
+    m_dCarryX = 0.0;
     m_nRiseFrames = 0;
     EndAir();
 }
@@ -145,6 +146,7 @@ void cChara::StopOnObject() {
 }
 
 void cChara::Mount(uint32_t solidId, const RectD& solidRect) {
+    m_dCarryX = 0.0;
     m_nRiddenId = solidId;
     m_rcRidden = solidRect;
 }

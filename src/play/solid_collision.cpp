@@ -80,6 +80,26 @@ bool RidesOn(const cChara& rider, const cChara& solid) {
     return rider.Rides() && rider.RiddenId() == solid.m_nId;
 }
 
+// Of two solids whose tops are level under an object, the one it stands on: the one under
+// its middle, then the one standing still in this step, then the one whose middle is
+// nearer its own, then the one placed first. Where they are listed changes nothing.
+bool BetterFooting(const RectD& me, const cStageChara& a, const RectD& ar, const cStageChara& b,
+                   const RectD& br) {
+    const double middle = CentreX(me) / 2;
+    const bool aUnder = ar.left <= middle && middle <= ar.right;
+    const bool bUnder = br.left <= middle && middle <= br.right;
+    if (aUnder != bUnder) return aUnder;
+    const auto still = [](const cStageChara& s, const RectD& r) {
+        const RectD& p = s.m_rcPrevStep;
+        return r.left == p.left && r.top == p.top;
+    };
+    if (still(a, ar) != still(b, br)) return still(a, ar);
+    const double aAway = std::fabs(CentreX(ar) - CentreX(me));
+    const double bAway = std::fabs(CentreX(br) - CentreX(me));
+    if (aAway != bAway) return aAway < bAway;
+    return a.m_nId < b.m_nId;
+}
+
 // Where an object meets the solids: where they stand, or, while the block characters
 // settle against one another, where each stood once all of them had moved in the step
 // (`moved`, in the order of the block character list). Then no block character meets
@@ -391,12 +411,15 @@ bool Enclosed(const Solids& at, const cChara& obj) {
 
 bool StillOn(const Solids& at, const cChara& obj);
 cStageChara* SolidBelow(const Solids& at, const cChara& obj, RectD& rect);
+// The dot row of the top of the solid the object rides (none: the lowest row), and that
+// solid's horizontal move in this step (none: 0).
+int32_t RiddenTopRow(const Solids& at, const cChara& obj);
+double RiddenMoveX(const Solids& at, const cChara& obj);
 
 int Collide(const Solids& at, cChara& obj) {
     if (PassesBlocks(obj)) return 0;
     if (obj.m_bGravityOff) return CollideMoved(at, obj);
 
-    StageRun& run = at.run;
     const RectD me = RectOf(obj);
     const RectD& mePrev = obj.m_rcPrevStep;
     const double w = obj.m_nBodyWidth;
@@ -446,14 +469,20 @@ int Collide(const Solids& at, cChara& obj) {
             sideByPlace(s, r);
         }
     };
-    const auto landOn = [&](cStageChara& s, const RectD& r, const RectD& prev) {
+    // Onto the solid's top where it stands (`top`: one the object rides may have settled
+    // since `r`).
+    const auto landOnAt = [&](cStageChara& s, const RectD& r, const RectD& prev, double top) {
         TraceWrite("D Hit");
         if (r.top < prev.top) contact[kBottom] = true;
-        if (r.top - h < land) {
-            land = r.top - h;
+        const double y = top - h;
+        if (y < land || (y == land && BetterFooting(me, s, r, *mounted, mountedRect))) {
+            land = y;
             mounted = &s;
             mountedRect = r;
         }
+    };
+    const auto landOn = [&](cStageChara& s, const RectD& r, const RectD& prev) {
+        landOnAt(s, r, prev, r.top);
     };
     // The solid over the object: it stops a rise, and one coming down presses on the head.
     const auto over = [&](const cStageChara& s, const RectD& r, const RectD& prev) {
@@ -465,13 +494,22 @@ int Collide(const Solids& at, cChara& obj) {
         if (obj.Rides()) contact[kBottom] = true;
     };
 
+    // The top row of what the object rides: a solid level with it is more of that ground.
+    const int32_t riddenRow = RiddenTopRow(at, obj);
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
         const RectD& prev = s.m_rcPrevStep;
         const Met met = HowMet(prev, r, mePrev, me);
         // What the object rides lies under it, however deep a lift has carried it into it;
-        // and the rider meets it again once its bottom row reaches the solid's top row.
-        if (RidesOn(obj, s) && (met != Met::kNot || ReachesTopRow(me, r)))
-            return landOn(s, r, prev);
+        // and the rider meets it again once its bottom row reaches the solid's top row, where
+        // the solid stands now: settling with the block characters, what it rides has
+        // settled before it (the ride still counts from where it met it). So does a solid
+        // level with it that the rider walks onto (the next of a row of platforms): its top
+        // row under the rider's feet is ground, never a wall.
+        const bool rides = RidesOn(obj, s);
+        const RectD ground = rides ? RectOf(s) : r;
+        if ((rides && met != Met::kNot) ||
+            ((rides || TruncToInt32(r.top) == riddenRow) && ReachesTopRow(me, ground)))
+            return landOnAt(s, r, prev, ground.top);
         if (met == Met::kNot) return;
         // A block character under gravity over another lands on it in its own turn: it
         // never presses the one under it.
@@ -555,10 +593,10 @@ int Collide(const Solids& at, cChara& obj) {
             obj.StartFlowsByTrigger(kTriggerOnBlockChara, mounted);
         }
         SetY(obj, land);
-        // Landed as on the ground: free to jump again, a knock that held it ended.
+        // Landed as on the ground: free to jump again, a knock that held it ended. The
+        // lander's own: another character's landing never touches the hero's hold.
         obj.Touchdown();
-        if (obj.m_nSide == 0)
-            if (auto* hero = dynamic_cast<cPlayer*>(run.Hero())) hero->m_bKeyHoldBlocked = 0;
+        StandOnGround(obj, nullptr);
     } else if (c.hasTop()) {
         obj.m_dVY = topVelocity;
         obj.m_bJumpB = obj.m_bJumpC = 1;
@@ -601,7 +639,11 @@ int Collide(const Solids& at, cChara& obj) {
             obj.m_bFall = 0;
             obj.m_nAirborne = 0;
         } else {
+            // Off it, it goes on at the pace the solid carried it: a solid gliding on after
+            // a walker that walked off its far edge never comes back under its feet.
+            const double dx = RiddenMoveX(at, obj);
             obj.StopOnObject();
+            obj.KeepPace(dx);
         }
     }
     return 0;
@@ -619,15 +661,42 @@ bool StillOn(const Solids& at, const cChara& obj) {
 }
 
 cStageChara* SolidBelow(const Solids& at, const cChara& obj, RectD& rect) {
+    const RectD me = RectOf(obj);
     const RectD strip = StripBelow(obj);
     cStageChara* found = nullptr;
     ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
-        if (!found && r.Overlaps(strip)) {
+        if (!r.Overlaps(strip)) return;
+        if (!found || r.top < rect.top ||
+            (r.top == rect.top && BetterFooting(me, s, r, *found, rect))) {
             found = &s;
             rect = r;
         }
     });
     return found;
+}
+
+// The solid the object rides and where it stands now (settling, it settled before its
+// riders); null when it rides none that `at` meets.
+const cStageChara* Ridden(const Solids& at, const cChara& obj, RectD& rect) {
+    const cStageChara* ridden = nullptr;
+    if (!obj.Rides()) return ridden;
+    ForEachSolid(at, obj, [&](cStageChara& s, const RectD&) {
+        if (s.m_nId != obj.RiddenId()) return;
+        ridden = &s;
+        rect = RectOf(s);
+    });
+    return ridden;
+}
+
+int32_t RiddenTopRow(const Solids& at, const cChara& obj) {
+    RectD r;
+    return Ridden(at, obj, r) ? TruncToInt32(r.top) : std::numeric_limits<int32_t>::min();
+}
+
+double RiddenMoveX(const Solids& at, const cChara& obj) {
+    RectD r;
+    const cStageChara* s = Ridden(at, obj, r);
+    return s ? r.left - s->m_rcPrevStep.left : 0.0;
 }
 
 void PushOut(const Solids& at, cChara& obj, int axis) {
@@ -708,7 +777,11 @@ void PushOutOfSolids(StageRun& run, cChara& obj, int axis) {
 }
 
 void RideSolid(StageRun& run, cChara& obj) {
-    if (obj.m_bGravityOff || !obj.Rides()) return;
+    if (obj.m_bGravityOff) return;
+    if (!obj.Rides()) {
+        obj.m_dVX += obj.CarriedX();
+        return;
+    }
     cStageChara* solid = FindSolid(run, obj.RiddenId());
     if (!solid) return;
     obj.EndAir();
@@ -722,6 +795,18 @@ void RideSolid(StageRun& run, cChara& obj) {
     // The rider's side of it: standing on a block character is touching it too.
     obj.StartFlowsByTrigger(kTriggerTouchedBlockChara, solid);
     obj.StartFlowsByTrigger(kTriggerOnBlockChara, solid);
+}
+
+void MountPlacedRiders(StageRun& run) {
+    const auto mount = [&](cChara& c) {
+        if (c.m_bGravityOff || c.m_bRemoved || c.Rides()) return;
+        // Under its feet: not one it was placed in.
+        RectD rect;
+        cStageChara* below = SolidBelow({run}, c, rect);
+        if (below && rect.top > c.m_dBottom) c.Mount(below->m_nId, rect);
+    };
+    for (cPlayer& p : run.objects.players) mount(p);
+    for (cStageChara& c : run.objects.charas) mount(c);
 }
 
 void KeepStepRects(StageRun& run) {

@@ -27,14 +27,19 @@ std::vector<int> SettleBlockCharas(StageRun& run, const std::vector<cStageChara*
 int OverlapsSolid(StageRun& run, const cChara& obj, uint32_t excludeId);
 int OverlapsAnySolid(StageRun& run, const cChara& obj);
 // The strip from the object's bottom edge to 5 dots below it, between its left and right
-// edges: does the ridden solid overlap it, and which solid does first.
+// edges: does the ridden solid overlap it, and which solid there the object stands on
+// (the highest; of level ones, as a landing chooses).
 int IsStillOnRidden(StageRun& run, const cChara& obj);
 cStageChara* FindSolidBelow(StageRun& run, const cChara& obj);
 // Out of every overlapping solid on one axis (0 horizontal, 1 vertical).
 void PushOutOfSolids(StageRun& run, cChara& obj, int axis);
 // A rider takes on the movement of its solid since it mounted it; the solid starts its
 // flows of being ridden, the rider those of touching and standing on a block character.
+// One that walked off a solid keeps the pace it carried it at until it lands.
 void RideSolid(StageRun& run, cChara& obj);
+// Characters placed standing on a block character (within the strip under their feet)
+// ride it from the stage's first step, as if they had landed on it there.
+void MountPlacedRiders(StageRun& run);
 // The rectangle of every player and stage character as it stands, kept as the previous
 // step's: the play frame does this before the objects of a logic step move, and the
 // solids' previous rectangles tell how they moved.

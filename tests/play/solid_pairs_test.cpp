@@ -64,6 +64,12 @@ enum class Action {
     kShotJumps,       // jumps as kJumpOff, shot from the right once a second by a shot of
                       // impact that its resistance takes whole
     kOnACrate,        // placed on a crate that stands on the solid, touching it
+    kNoJumpGround,    // stands on no-jump ground and jumps from the first frame on; the
+                      // ally, if any, stands on the solid three blocks to its right
+    kWalksSlowly,     // walks right at half a dot a frame, on and on
+    kAcrossSeam,      // the same from a platform gliding with the solid, on its left
+    kOntoTwo,         // dropped onto the solid and a still platform level with it
+    kRidesFromStart,  // placed on the solid, it does nothing
 };
 
 // What an ally standing apart does while the hero is the mover.
@@ -93,6 +99,7 @@ enum class See {
     kTouching,      // at frame `to` its side is against the solid's: at most tol dots apart
     kNoCrossing,    // its x order with the solid never changes
     kJumps,         // take-offs in [from, to]: value +- tol
+    kDropsOff,      // as kFallsOff, but what it passes may touch it (a solid that pushes it)
 };
 
 // What the flows count, one common variable each.
@@ -161,6 +168,9 @@ Check AirClean() {
 Check FallsOff(double restBottom) {
     return {See::kFallsOff, restBottom, 2.0};
 }
+Check DropsOff(double restBottom) {
+    return {See::kDropsOff, restBottom, 2.0};
+}
 Check Removed(int by) {
     return {See::kRemoved, 1, 0, 0, by};
 }
@@ -202,6 +212,7 @@ constexpr double Dots(int blocks) {
 constexpr uint8_t kSolidGroup = 2;    // the solid's and the knocker's: they never touch
 constexpr uint8_t kSupportGroup = 3;  // a block character that only holds the mover up
 constexpr uint8_t kLeft = 2, kRight = 3, kUp = 6, kDown = 7;
+constexpr uint8_t kFootNoJump = 2;  // a block's standing effect: no jump from it
 
 cFlow CountFlow(int8_t trigger, Counter c) {
     const std::string v = "C" + std::to_string(c + 1);
@@ -287,6 +298,20 @@ Layout LayoutOf(const Row& r) {
         case Action::kPlacedOn:
             l.solidX = 6, l.solidRow = 13, l.moverX = 6, l.moverRow = 13;
             break;
+        case Action::kNoJumpGround:
+            l.solidX = 11, l.solidRow = 13, l.moverRow = 13;
+            break;
+        case Action::kWalksSlowly:
+            l.solidRow = 9, l.moverRow = 8;
+            break;
+        case Action::kAcrossSeam:
+            l.solidRow = 9, l.moverX = 7, l.moverRow = 8;
+            break;
+        case Action::kOntoTwo:
+            l.solidX = 9, l.moverRow = 7;
+            break;
+        case Action::kRidesFromStart:
+            break;
     }
     return l;
 }
@@ -341,6 +366,16 @@ void PlaceSolid(cStage& stage, const Row& r, const Layout& l) {
     if (r.action == Action::kWarpOntoHead) s.m_vFlows = {WarpAcross(-3, 8, -8)};
     s.m_vFlows.push_back(CountFlow(17, kRidden));
     s.m_vFlows.push_back(CountFlow(16, kRiddenByHero));
+    // A platform level with the solid, listed after it: gliding with it on its left, or
+    // still where the mover drops.
+    if (r.action == Action::kAcrossSeam || r.action == Action::kOntoTwo) {
+        const bool seam = r.action == Action::kAcrossSeam;
+        cCharaDef& p = wftest::PlaceChara(stage, static_cast<int16_t>(l.solidX - 1), l.solidRow, 10);
+        p.m_bBlockChara = 1;
+        p.m_nMapValue = kSupportGroup;
+        p.m_nMoveType = 1;
+        if (seam) p.m_vFlows = {wftest::StraightOn(kRight, r.speed)};
+    }
 }
 
 // The mover's script for the action.
@@ -357,6 +392,11 @@ std::vector<cFlow> Script(const Row& r) {
             return {wftest::StraightOn(r.fromRight ? kLeft : kRight, 10)};
         case Action::kWarpInto:
             return {WarpAcross(3, -8)};
+        case Action::kNoJumpGround:
+            return {Always({Jump(6)})};
+        case Action::kWalksSlowly:
+        case Action::kAcrossSeam:
+            return {wftest::StraightOn(kRight, 5)};
         default:
             return {};
     }
@@ -436,6 +476,9 @@ cStage BuildStage(const Row& r, int32_t level) {
         case Action::kWarpOntoByWall:
             for (int16_t y = 11; y <= 13; ++y) wftest::PlaceBlock(stage, 5, y, 1);
             break;
+        case Action::kNoJumpGround:
+            for (cBlockDef& b : stage.m_vBlocks) b.m_nFootEffect = kFootNoJump;
+            break;
         case Action::kIntoEnd:
             if (hero) break;
             {
@@ -454,13 +497,19 @@ cStage BuildStage(const Row& r, int32_t level) {
             break;
     }
     if (r.ally != Ally::kNone) {
-        constexpr int16_t kAllyX = 14;
+        // Apart on the floor, or on the solid.
+        const bool onSolid = r.action == Action::kNoJumpGround && r.motion != Motion::kGround;
+        const int16_t allyX = onSolid ? l.solidX : 14;
         const bool falls = r.ally == Ally::kFalls;
-        cCharaDef& a = wftest::PlaceChara(stage, kAllyX, falls ? 0 : 13, 10);
+        cCharaDef& a = wftest::PlaceChara(stage, allyX,
+                                          onSolid ? static_cast<int16_t>(l.solidRow - 1)
+                                          : falls ? 0
+                                                  : 13,
+                                          10);
         a.m_nSide = 0;
         a.m_nMapValue = 0;
         if (r.ally == Ally::kHops) a.m_vFlows = {Always({Jump(1)})};
-        if (r.ally == Ally::kKnockedUp) knocker(kAllyX, 14, 3);  // in the air as the hero jumps
+        if (r.ally == Ally::kKnockedUp) knocker(allyX, 14, 3);  // in the air as the hero jumps
     }
     return stage;
 }
@@ -596,9 +645,9 @@ const char* const kCounterNames[kCounters] = {"touched (5)", "on a block charact
                                               "ridden (17)", "ridden by the hero (16)",
                                               "standing on a block"};
 
-// The first counter that grew in frame f, or null.
-const char* Grew(const Seen& s) {
-    for (int i = 0; i < kCounters; ++i)
+// The first counter from `first` on that grew in frame f, or null.
+const char* Grew(const Seen& s, int first = 0) {
+    for (int i = first; i < kCounters; ++i)
         if (s.grew[i]) return kCounterNames[i];
     return nullptr;
 }
@@ -651,7 +700,8 @@ std::string Judge(const Check& check, int32_t level, const Played& p) {
                            ", bottom " + Num(fr[f].me.bottom) + ", the solid's top " +
                            Num(fr[f].solid.top);
             return "";
-        case See::kFallsOff: {
+        case See::kFallsOff:
+        case See::kDropsOff: {
             size_t clear = 0;
             for (size_t f = 1; f < fr.size() && !clear; ++f)
                 if (fr[f].present && fr[f].hasSolid && fr[f].me.left > fr[f].solid.right) clear = f;
@@ -661,9 +711,9 @@ std::string Judge(const Check& check, int32_t level, const Played& p) {
                 if (fr[f].me.bottom < fr[f - 1].me.bottom)
                     return "rose " + Num(fr[f - 1].me.bottom - fr[f].me.bottom) +
                            " in the air at frame " + std::to_string(f) + after;
-                if (f >= clear + 2 && Grew(fr[f]))
-                    return std::string(Grew(fr[f])) + " in the air at frame " + std::to_string(f) +
-                           after;
+                const char* grew = Grew(fr[f], c.what == See::kDropsOff ? kTouched + 1 : 0);
+                if (f >= clear + 2 && grew)
+                    return std::string(grew) + " in the air at frame " + std::to_string(f) + after;
                 if (!off(fr[f].me.bottom)) return "";
             }
             return "never came to rest at " + Num(c.value) + after;
@@ -1055,6 +1105,53 @@ const Row kRows[] = {
      120, {Stays(), BottomSteady(10, 1)}},
     {"crate on a crate on a walking block", kCrate, kWalking, kOnACrate, {1, 10, 15}, 5, 120,
      {Stays(), BottomSteady(10, 1), MovesWith(10, 120, 1)}},
+
+    // A landing is the lander's own, ties have rules, walkers walk off gliding platforms,
+    // riders placed on a moving platform ride it from the first frame.
+    // The hero on no-jump ground never takes off: not with the jump asked from the first
+    // frame, nor while an ally stands or hops on a block character beside it.
+    {"hero on no-jump ground jumps from the first frame", kHero, kGround, kNoJumpGround,
+     {1, 10, 15}, 0, 240, {Jumps(1, 240, 0, 0)}},
+    {"hero on no-jump ground by an ally on a still block", kHero, kStill, kNoJumpGround,
+     {1, 10, 15}, 0, 240, {Jumps(1, 240, 0, 0)}, "", false, false, 2, Ally::kStands},
+    {"hero on no-jump ground by an ally hopping on a still block", kHero, kStill, kNoJumpGround,
+     {1, 10, 15}, 0, 240, {Jumps(1, 240, 0, 0)}, "", false, false, 2, Ally::kHops},
+    {"hero on no-jump ground by an ally on a walking block", kHero, kWalking, kNoJumpGround,
+     {1, 10, 15}, 5, 240, {Jumps(1, 240, 0, 0)}, "", false, false, 2, Ally::kStands},
+    {"hero on no-jump ground by an ally hopping on a walking block", kHero, kWalking,
+     kNoJumpGround, {1, 10, 15}, 5, 240, {Jumps(1, 240, 0, 0)}, "", false, false, 2,
+     Ally::kHops},
+    // Off the far edge of a platform gliding faster than it walks, a walker falls to the
+    // floor: the platform pushes it aside as it comes after it, never lifts it back on.
+    {"enemy walks off a fast gliding platform", kEnemy, kGliding, kWalksSlowly, {1, 10, 15}, 40,
+     240, {DropsOff(767)}},
+    {"crate walks off a gliding platform", kCrate, kGliding, kWalksSlowly, {1, 10, 15}, 10, 240,
+     {DropsOff(767)}},
+    {"hero walks off a gliding platform", kHero, kGliding, kWalksSlowly, {1, 10, 15}, 20, 240,
+     {DropsOff(767)}},
+    {"enemy walks across the seam of two gliding platforms", kEnemy, kGliding, kAcrossSeam,
+     {1, 10, 15}, 5, 240, {DropsOff(767)}},
+    {"crate walks across the seam of two gliding platforms", kCrate, kGliding, kAcrossSeam,
+     {1, 10, 15}, 20, 240, {DropsOff(767)}},
+    // Dropped onto a still platform and one gliding over it, both under its middle and level:
+    // it rides the still one whichever is listed first.
+    {"hero drops onto a still and a gliding platform", kHero, kGliding, kOntoTwo, {1, 10}, -10,
+     150, {XSteady(0, 0), BottomAt(150, Dots(10) - 1, 1)}},
+    {"crate drops onto a still and a gliding platform", kCrate, kGliding, kOntoTwo, {1, 10},
+     -10, 150, {XSteady(0, 0), BottomAt(150, Dots(10) - 1, 1)}},
+    // Placed on a platform that moves from the first frame, at frame-rate factors 1 and 5.
+    {"hero placed on a gliding platform", kHero, kGliding, kRidesFromStart, {1, 5}, 10, 120,
+     {MovesWith(0, 120, 0)}},
+    {"enemy placed on a gliding platform", kEnemy, kGliding, kRidesFromStart, {1, 5}, 10, 120,
+     {MovesWith(0, 120, 0)}},
+    {"crate placed on a gliding platform", kCrate, kGliding, kRidesFromStart, {1, 5}, 10, 120,
+     {MovesWith(0, 120, 0)}},
+    {"hero placed on a circling platform", kHero, kCircling, kRidesFromStart, {1, 5}, 20, 240,
+     {MovesWith(0, 240, 0.001)}},
+    // A crate riding a crate stands on where that one has settled: it is never drawn a dot
+    // into it.
+    {"crate rests on a crate on a still block", kCrate, kStill, kOnACrate, {1, 10, 15}, 0, 120,
+     {RowSteady(10)}},
 };
 // clang-format on
 
@@ -1063,8 +1160,10 @@ class SolidPairs : public ::testing::TestWithParam<Row> {};
 TEST_P(SolidPairs, PlaysAsTheRowSays) {
     const Row& r = GetParam();
     // A pair of stage characters is played in both list orders: a row of two block
-    // characters so has the faster one listed first and second.
-    const bool twoCharas = r.mover != Mover::kHero && r.motion != Motion::kGround;
+    // characters so has the faster one listed first and second. With the hero the mover,
+    // the solid and the ally or the second platform change places.
+    const bool another = r.ally != Ally::kNone || r.action == kOntoTwo || r.action == kAcrossSeam;
+    const bool twoCharas = (r.mover != Mover::kHero || another) && r.motion != Motion::kGround;
     for (int32_t level : r.levels) {
         const Played solidFirst = Play(r, level, Listed::kSolidFirst);
         Expect(r, level, Listed::kSolidFirst, solidFirst);
