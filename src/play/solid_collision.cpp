@@ -433,12 +433,18 @@ int Collide(const Solids& at, cChara& obj) {
     double topVelocity = 0.0;
     bool contact[4] = {};
 
-    // Stopped on the side the solid is on; met there in this step by a solid that stops at
-    // solids itself while the block characters settle, the two share the way back.
+    // Stopped on the side the solid is on, touching it: pressing on, it stands still there.
+    // Met there in this step by a solid that stops at solids itself while the block
+    // characters settle, the two share the way back by their own moves (what each rides
+    // carries it besides).
     const auto side = [&](const cStageChara& s, const RectD& r, bool right, bool met) {
-        double x = right ? r.left - w - 0.5 : r.right + 1.5;
-        if (met && at.moved && StopsAtSolids(s))
-            x = SharedStop(x, me, mePrev, r, s.m_rcPrevStep, right);
+        double x = right ? r.left - w : r.right + 1.0;
+        if (met && at.moved && StopsAtSolids(s)) {
+            RectD mine = mePrev, its = s.m_rcPrevStep;
+            mine.left += RiddenMoveX(at, obj);
+            its.left += RiddenMoveX(at, s);
+            x = SharedStop(x, me, mine, r, its, right);
+        }
         if (right) {
             contact[kRight] = true;
             c.right = std::min(c.right, x);

@@ -70,6 +70,7 @@ enum class Action {
     kAcrossSeam,      // the same from a platform gliding with the solid, on its left
     kOntoTwo,         // dropped onto the solid and a still platform level with it
     kRidesFromStart,  // placed on the solid, it does nothing
+    kPressedOnSeam,   // walks as kAcrossSeam into a crate walking left on the solid
 };
 
 // What an ally standing apart does while the hero is the mover.
@@ -305,6 +306,7 @@ Layout LayoutOf(const Row& r) {
             l.solidRow = 9, l.moverRow = 8;
             break;
         case Action::kAcrossSeam:
+        case Action::kPressedOnSeam:
             l.solidRow = 9, l.moverX = 7, l.moverRow = 8;
             break;
         case Action::kOntoTwo:
@@ -368,8 +370,8 @@ void PlaceSolid(cStage& stage, const Row& r, const Layout& l) {
     s.m_vFlows.push_back(CountFlow(16, kRiddenByHero));
     // A platform level with the solid, listed after it: gliding with it on its left, or
     // still where the mover drops.
-    if (r.action == Action::kAcrossSeam || r.action == Action::kOntoTwo) {
-        const bool seam = r.action == Action::kAcrossSeam;
+    const bool seam = r.action == Action::kAcrossSeam || r.action == Action::kPressedOnSeam;
+    if (seam || r.action == Action::kOntoTwo) {
         cCharaDef& p = wftest::PlaceChara(stage, static_cast<int16_t>(l.solidX - 1), l.solidRow, 10);
         p.m_bBlockChara = 1;
         p.m_nMapValue = kSupportGroup;
@@ -397,6 +399,8 @@ std::vector<cFlow> Script(const Row& r) {
         case Action::kWalksSlowly:
         case Action::kAcrossSeam:
             return {wftest::StraightOn(kRight, 5)};
+        case Action::kPressedOnSeam:
+            return {wftest::StraightOn(kRight, 10)};
         default:
             return {};
     }
@@ -479,6 +483,13 @@ cStage BuildStage(const Row& r, int32_t level) {
         case Action::kNoJumpGround:
             for (cBlockDef& b : stage.m_vBlocks) b.m_nFootEffect = kFootNoJump;
             break;
+        case Action::kPressedOnSeam: {
+            cCharaDef& crate = wftest::PlaceChara(stage, l.solidX, l.moverRow, 10);
+            crate.m_bBlockChara = 1;
+            crate.m_nMapValue = kSupportGroup;
+            crate.m_vFlows = {wftest::StraightOn(kLeft, 10)};
+            break;
+        }
         case Action::kIntoEnd:
             if (hero) break;
             {
@@ -1148,6 +1159,12 @@ const Row kRows[] = {
      {MovesWith(0, 120, 0)}},
     {"hero placed on a circling platform", kHero, kCircling, kRidesFromStart, {1, 5}, 20, 240,
      {MovesWith(0, 240, 0.001)}},
+    // Pressed together, walkers and riders stand still: against a crate at rest, and two
+    // crates walking into each other on platforms gliding side by side (on them).
+    {"crate presses a crate at rest", kCrate, kWalking, kFromSide, {1, 10, 15}, 0, 240,
+     {XSteady(130, 0), Touching(240, 0)}},
+    {"crates pressed together ride gliding platforms", kCrate, kGliding, kPressedOnSeam,
+     {1, 10, 15}, 5, 240, {MovesWith(60, 240, 1)}},
     // A crate riding a crate stands on where that one has settled: it is never drawn a dot
     // into it.
     {"crate rests on a crate on a still block", kCrate, kStill, kOnACrate, {1, 10, 15}, 0, 120,
@@ -1162,7 +1179,8 @@ TEST_P(SolidPairs, PlaysAsTheRowSays) {
     // A pair of stage characters is played in both list orders: a row of two block
     // characters so has the faster one listed first and second. With the hero the mover,
     // the solid and the ally or the second platform change places.
-    const bool another = r.ally != Ally::kNone || r.action == kOntoTwo || r.action == kAcrossSeam;
+    const bool another = r.ally != Ally::kNone || r.action == kOntoTwo ||
+                         r.action == kAcrossSeam || r.action == kPressedOnSeam;
     const bool twoCharas = (r.mover != Mover::kHero || another) && r.motion != Motion::kGround;
     for (int32_t level : r.levels) {
         const Played solidFirst = Play(r, level, Listed::kSolidFirst);
