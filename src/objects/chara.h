@@ -210,11 +210,11 @@ class cChara : public cGameObj {
     // The block character it rides now stands there (its move has been taken on).
     void TakeRiddenMove(const RectD& solidRect) { m_rcRidden = solidRect; }
     const RectD& RiddenRect() const { return m_rcRidden; }
-    // Walked off the edge of the block character it rode, whose horizontal move in its last
-    // step was `dx`: it keeps that pace as it falls, as off a standing one, until it lands
-    // or rides again (RideSolid adds it each step).
-    void KeepPace(double dx) { m_dCarryX = dx; }
-    double CarriedX() const { return m_dCarryX; }
+    // The horizontal move that what it rides gave it in its step. Off the edge of a block
+    // character it walked off, it keeps that pace as it falls, as off a standing one, until
+    // it lands on the map, rides again or takes off.
+    double Pace() const { return m_dPace; }
+    void SetPace(double dx) { m_dPace = dx; }
     void SetBlockPos(int32_t bx, int32_t by);
     void SetBlockX(int32_t bx);
     void SetBlockY(int32_t by);
@@ -335,7 +335,7 @@ class cChara : public cGameObj {
     // taken on.
     uint32_t m_nRiddenId = 0;
     RectD m_rcRidden;
-    double m_dCarryX = 0.0;  // the pace kept from a block character walked off
+    double m_dPace = 0.0;
     // Member by member, for CopyFrom only.
     cChara& operator=(const cChara&) = default;
     void BindRun(size_t position, bool startLatch);

@@ -73,6 +73,7 @@ bool cChara::FloorUnderFeet() const {
 
 void cChara::TakeOff() {
     m_bOnBlock = 0;
+    m_dPace = 0.0;
     LeaveRidden();
     m_pSupportCell = nullptr;
 }
@@ -99,7 +100,6 @@ void cChara::DecayKnockbackY() {
 
 void cChara::Touchdown() {
     m_dVY = m_dAY = 0.0;
-    m_dCarryX = 0.0;
     m_nRiseFrames = 0;
     EndAir();
 }
@@ -116,6 +116,7 @@ void cChara::EndAir() {
 
 void cChara::LandOnBlock() {
     Touchdown();
+    m_dPace = 0.0;
     // It stands on the block until the map finds no floor under it or it takes off.
     m_bOnBlock = 1;
     m_dY -= TruncToInt32(m_dBottom) % 32 + 1;
@@ -146,7 +147,6 @@ void cChara::StopOnObject() {
 }
 
 void cChara::Mount(uint32_t solidId, const RectD& solidRect) {
-    m_dCarryX = 0.0;
     m_nRiddenId = solidId;
     m_rcRidden = solidRect;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "core/log.h"
@@ -411,10 +412,9 @@ bool Enclosed(const Solids& at, const cChara& obj) {
 
 bool StillOn(const Solids& at, const cChara& obj);
 cStageChara* SolidBelow(const Solids& at, const cChara& obj, RectD& rect);
-// The dot row of the top of the solid the object rides (none: the lowest row), and that
-// solid's horizontal move in this step (none: 0).
+const cStageChara* Ridden(const Solids& at, const cChara& obj, RectD& rect);
+// The dot row of the top of the solid the object rides (none: the lowest row).
 int32_t RiddenTopRow(const Solids& at, const cChara& obj);
-double RiddenMoveX(const Solids& at, const cChara& obj);
 
 int Collide(const Solids& at, cChara& obj) {
     if (PassesBlocks(obj)) return 0;
@@ -441,8 +441,8 @@ int Collide(const Solids& at, cChara& obj) {
         double x = right ? r.left - w : r.right + 1.0;
         if (met && at.moved && StopsAtSolids(s)) {
             RectD mine = mePrev, its = s.m_rcPrevStep;
-            mine.left += RiddenMoveX(at, obj);
-            its.left += RiddenMoveX(at, s);
+            mine.left += obj.Pace();
+            its.left += s.Pace();
             x = SharedStop(x, me, mine, r, its, right);
         }
         if (right) {
@@ -500,8 +500,13 @@ int Collide(const Solids& at, cChara& obj) {
         if (obj.Rides()) contact[kBottom] = true;
     };
 
-    // The top row of what the object rides: a solid level with it is more of that ground.
-    const int32_t riddenRow = RiddenTopRow(at, obj);
+    // The top row of what the object rides (looked up once it is asked): a solid level with
+    // it is more of that ground.
+    std::optional<int32_t> riddenRow;
+    const auto levelWithRidden = [&](const RectD& r) {
+        if (!riddenRow) riddenRow = RiddenTopRow(at, obj);
+        return TruncToInt32(r.top) == *riddenRow;
+    };
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
         const RectD& prev = s.m_rcPrevStep;
         const Met met = HowMet(prev, r, mePrev, me);
@@ -514,7 +519,7 @@ int Collide(const Solids& at, cChara& obj) {
         const bool rides = RidesOn(obj, s);
         const RectD ground = rides ? RectOf(s) : r;
         if ((rides && met != Met::kNot) ||
-            ((rides || TruncToInt32(r.top) == riddenRow) && ReachesTopRow(me, ground)))
+            (ReachesTopRow(me, ground) && (rides || (obj.Rides() && levelWithRidden(r)))))
             return landOnAt(s, r, prev, ground.top);
         if (met == Met::kNot) return;
         // A block character under gravity over another lands on it in its own turn: it
@@ -645,25 +650,19 @@ int Collide(const Solids& at, cChara& obj) {
             obj.m_bFall = 0;
             obj.m_nAirborne = 0;
         } else {
-            // Off it, it goes on at the pace the solid carried it: a solid gliding on after
-            // a walker that walked off its far edge never comes back under its feet.
-            const double dx = RiddenMoveX(at, obj);
+            // Off it, it goes on at the pace the solid carried it (its step's): a solid
+            // gliding on after a walker that walked off its far edge never comes back under
+            // its feet.
             obj.StopOnObject();
-            obj.KeepPace(dx);
         }
     }
     return 0;
 }
 
-// The ridden solid, met where `at` has it, overlaps the strip under the object.
+// The ridden solid, where it stands now, overlaps the strip under the object.
 bool StillOn(const Solids& at, const cChara& obj) {
-    if (!obj.Rides()) return false;
-    const RectD strip = StripBelow(obj);
-    bool on = false;
-    ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
-        if (s.m_nId == obj.RiddenId() && r.Overlaps(strip)) on = true;
-    });
-    return on;
+    RectD r;
+    return Ridden(at, obj, r) && r.Overlaps(StripBelow(obj));
 }
 
 cStageChara* SolidBelow(const Solids& at, const cChara& obj, RectD& rect) {
@@ -682,16 +681,16 @@ cStageChara* SolidBelow(const Solids& at, const cChara& obj, RectD& rect) {
 }
 
 // The solid the object rides and where it stands now (settling, it settled before its
-// riders); null when it rides none that `at` meets.
+// riders); null when it rides none.
 const cStageChara* Ridden(const Solids& at, const cChara& obj, RectD& rect) {
-    const cStageChara* ridden = nullptr;
-    if (!obj.Rides()) return ridden;
-    ForEachSolid(at, obj, [&](cStageChara& s, const RectD&) {
-        if (s.m_nId != obj.RiddenId()) return;
-        ridden = &s;
-        rect = RectOf(s);
-    });
-    return ridden;
+    if (!obj.Rides()) return nullptr;
+    for (const cStageChara* s : BlockCharas(at.run)) {
+        if (s->m_nId != obj.RiddenId()) continue;
+        if (!IsSolid(*s) || s == &obj) return nullptr;
+        rect = RectOf(*s);
+        return s;
+    }
+    return nullptr;
 }
 
 int32_t RiddenTopRow(const Solids& at, const cChara& obj) {
@@ -699,11 +698,6 @@ int32_t RiddenTopRow(const Solids& at, const cChara& obj) {
     return Ridden(at, obj, r) ? TruncToInt32(r.top) : std::numeric_limits<int32_t>::min();
 }
 
-double RiddenMoveX(const Solids& at, const cChara& obj) {
-    RectD r;
-    const cStageChara* s = Ridden(at, obj, r);
-    return s ? r.left - s->m_rcPrevStep.left : 0.0;
-}
 
 void PushOut(const Solids& at, cChara& obj, int axis) {
     const RectD me = RectOf(obj);
@@ -785,13 +779,14 @@ void PushOutOfSolids(StageRun& run, cChara& obj, int axis) {
 void RideSolid(StageRun& run, cChara& obj) {
     if (obj.m_bGravityOff) return;
     if (!obj.Rides()) {
-        obj.m_dVX += obj.CarriedX();
+        obj.m_dVX += obj.Pace();
         return;
     }
     cStageChara* solid = FindSolid(run, obj.RiddenId());
+    obj.SetPace(solid ? solid->m_dX - obj.RiddenRect().left : 0.0);
     if (!solid) return;
     obj.EndAir();
-    obj.m_dVX += solid->m_dX - obj.RiddenRect().left;
+    obj.m_dVX += obj.Pace();
     if (solid->m_bGravityOff || solid->m_bAirborne) obj.m_dVY = solid->m_dY - obj.RiddenRect().top;
     // Taken once: a rider resting on it without touching down again in this step (it sinks
     // a fraction of a dot a step) takes only the solid's next move in the next.
