@@ -355,8 +355,9 @@ int ApplyStandingEffect(StageRun& run, cChara& hero) {
                 hero.m_bJumpB = hero.m_bJumpC = 1;
                 hero.m_bJumpA = 0;
                 hero.m_nRiseFrames = JumpRiseFrames(hero.m_dVY);
-                // Thrown up, it no longer rides what it stood on.
+                // Thrown up, it no longer rides what it stood on, nor goes at its pace.
                 hero.LeaveRidden();
+                hero.SetPace(0.0);
                 break;
             case kFootFriction:
                 hero.m_nFootKind = kind;
