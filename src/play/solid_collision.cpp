@@ -698,7 +698,6 @@ int32_t RiddenTopRow(const Solids& at, const cChara& obj) {
     return Ridden(at, obj, r) ? TruncToInt32(r.top) : std::numeric_limits<int32_t>::min();
 }
 
-
 void PushOut(const Solids& at, cChara& obj, int axis) {
     const RectD me = RectOf(obj);
     Candidates c;

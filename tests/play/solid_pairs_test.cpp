@@ -372,7 +372,8 @@ void PlaceSolid(cStage& stage, const Row& r, const Layout& l) {
     // still where the mover drops.
     const bool seam = r.action == Action::kAcrossSeam || r.action == Action::kPressedOnSeam;
     if (seam || r.action == Action::kOntoTwo) {
-        cCharaDef& p = wftest::PlaceChara(stage, static_cast<int16_t>(l.solidX - 1), l.solidRow, 10);
+        cCharaDef& p =
+            wftest::PlaceChara(stage, static_cast<int16_t>(l.solidX - 1), l.solidRow, 10);
         p.m_bBlockChara = 1;
         p.m_nMapValue = kSupportGroup;
         p.m_nMoveType = 1;
@@ -1179,8 +1180,8 @@ TEST_P(SolidPairs, PlaysAsTheRowSays) {
     // A pair of stage characters is played in both list orders: a row of two block
     // characters so has the faster one listed first and second. With the hero the mover,
     // the solid and the ally or the second platform change places.
-    const bool another = r.ally != Ally::kNone || r.action == kOntoTwo ||
-                         r.action == kAcrossSeam || r.action == kPressedOnSeam;
+    const bool another = r.ally != Ally::kNone || r.action == kOntoTwo || r.action == kAcrossSeam ||
+                         r.action == kPressedOnSeam;
     const bool twoCharas = (r.mover != Mover::kHero || another) && r.motion != Motion::kGround;
     for (int32_t level : r.levels) {
         const Played solidFirst = Play(r, level, Listed::kSolidFirst);
