@@ -100,7 +100,6 @@ enum class See {
     kTouching,      // at frame `to` its side is against the solid's: at most tol dots apart
     kNoCrossing,    // its x order with the solid never changes
     kJumps,         // take-offs in [from, to]: value +- tol
-    kDropsOff,      // as kFallsOff, but what it passes may touch it (a solid that pushes it)
 };
 
 // What the flows count, one common variable each.
@@ -168,9 +167,6 @@ Check AirClean() {
 }
 Check FallsOff(double restBottom) {
     return {See::kFallsOff, restBottom, 2.0};
-}
-Check DropsOff(double restBottom) {
-    return {See::kDropsOff, restBottom, 2.0};
 }
 Check Removed(int by) {
     return {See::kRemoved, 1, 0, 0, by};
@@ -657,9 +653,9 @@ const char* const kCounterNames[kCounters] = {"touched (5)", "on a block charact
                                               "ridden (17)", "ridden by the hero (16)",
                                               "standing on a block"};
 
-// The first counter from `first` on that grew in frame f, or null.
-const char* Grew(const Seen& s, int first = 0) {
-    for (int i = first; i < kCounters; ++i)
+// The first counter that grew in frame f, or null.
+const char* Grew(const Seen& s) {
+    for (int i = 0; i < kCounters; ++i)
         if (s.grew[i]) return kCounterNames[i];
     return nullptr;
 }
@@ -712,8 +708,7 @@ std::string Judge(const Check& check, int32_t level, const Played& p) {
                            ", bottom " + Num(fr[f].me.bottom) + ", the solid's top " +
                            Num(fr[f].solid.top);
             return "";
-        case See::kFallsOff:
-        case See::kDropsOff: {
+        case See::kFallsOff: {
             size_t clear = 0;
             for (size_t f = 1; f < fr.size() && !clear; ++f)
                 if (fr[f].present && fr[f].hasSolid && fr[f].me.left > fr[f].solid.right) clear = f;
@@ -723,9 +718,9 @@ std::string Judge(const Check& check, int32_t level, const Played& p) {
                 if (fr[f].me.bottom < fr[f - 1].me.bottom)
                     return "rose " + Num(fr[f - 1].me.bottom - fr[f].me.bottom) +
                            " in the air at frame " + std::to_string(f) + after;
-                const char* grew = Grew(fr[f], c.what == See::kDropsOff ? kTouched + 1 : 0);
-                if (f >= clear + 2 && grew)
-                    return std::string(grew) + " in the air at frame " + std::to_string(f) + after;
+                if (f >= clear + 2 && Grew(fr[f]))
+                    return std::string(Grew(fr[f])) + " in the air at frame " + std::to_string(f) +
+                           after;
                 if (!off(fr[f].me.bottom)) return "";
             }
             return "never came to rest at " + Num(c.value) + after;
@@ -1133,18 +1128,19 @@ const Row kRows[] = {
     {"hero on no-jump ground by an ally hopping on a walking block", kHero, kWalking,
      kNoJumpGround, {1, 10, 15}, 5, 240, {Jumps(1, 240, 0, 0)}, "", false, false, 2,
      Ally::kHops},
-    // Off the far edge of a platform gliding faster than it walks, a walker falls to the
-    // floor: the platform pushes it aside as it comes after it, never lifts it back on.
+    // Off the far edge of a platform gliding faster than it walks, a walker falls clear to
+    // the floor, as off a standing one: the platform never comes back under its feet. Across
+    // the seam of two, it walks on from one to the other.
     {"enemy walks off a fast gliding platform", kEnemy, kGliding, kWalksSlowly, {1, 10, 15}, 40,
-     240, {DropsOff(767)}},
+     240, {FallsOff(767)}},
     {"crate walks off a gliding platform", kCrate, kGliding, kWalksSlowly, {1, 10, 15}, 10, 240,
-     {DropsOff(767)}},
+     {FallsOff(767)}},
     {"hero walks off a gliding platform", kHero, kGliding, kWalksSlowly, {1, 10, 15}, 20, 240,
-     {DropsOff(767)}},
+     {FallsOff(767)}},
     {"enemy walks across the seam of two gliding platforms", kEnemy, kGliding, kAcrossSeam,
-     {1, 10, 15}, 5, 240, {DropsOff(767)}},
+     {1, 10, 15}, 5, 240, {FallsOff(767)}},
     {"crate walks across the seam of two gliding platforms", kCrate, kGliding, kAcrossSeam,
-     {1, 10, 15}, 20, 240, {DropsOff(767)}},
+     {1, 10, 15}, 20, 240, {FallsOff(767)}},
     // Dropped onto a still platform and one gliding over it, both under its middle and level:
     // it rides the still one whichever is listed first.
     {"hero drops onto a still and a gliding platform", kHero, kGliding, kOntoTwo, {1, 10}, -10,
