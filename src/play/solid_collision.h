@@ -19,8 +19,9 @@ int CollideSolids(StageRun& run, cChara& obj);
 // The block characters that moved in this logic step, settled against one another as
 // CollideSolids settles one object, each meeting the others where they stood once all of
 // them had moved (none where another's settling put it): what a meeting gives is the same
-// whichever the stage lists first. Two that stop at solids and meet on a side share the
-// way back and end touching. CollideSolids' result for each, in the order given.
+// whichever the stage lists first. A rider, given after what it rides, stands on where
+// that one has settled. Two that stop at solids and meet on a side share the way back by
+// their own moves and end touching. CollideSolids' result for each, in the order given.
 std::vector<int> SettleBlockCharas(StageRun& run, const std::vector<cStageChara*>& moved);
 // 1 when a solid other than the object and other than the one with id excludeId overlaps
 // it; an object commands move through blocks overlaps nothing.
