@@ -519,7 +519,7 @@ int Collide(const Solids& at, cChara& obj) {
         const bool rides = RidesOn(obj, s);
         const RectD ground = rides ? RectOf(s) : r;
         if ((rides && met != Met::kNot) ||
-            (ReachesTopRow(me, ground) && (rides || (obj.Rides() && levelWithRidden(r)))))
+            (obj.Rides() && ReachesTopRow(me, ground) && (rides || levelWithRidden(r))))
             return landOnAt(s, r, prev, ground.top);
         if (met == Met::kNot) return;
         // A block character under gravity over another lands on it in its own turn: it
