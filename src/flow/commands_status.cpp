@@ -300,10 +300,10 @@ void SwitchChara(cChara& who, const cChara& runner, int32_t which, int32_t value
             d.m_bFacingFixed = static_cast<uint8_t>(value);
             break;
         case 3:
-            // Only the hero flies by command; stage characters keep their way of moving.
-            if (who.m_nSide == 0)
-                if (auto* hero = dynamic_cast<cPlayer*>(Play().Hero()))
-                    hero->ApplyMoveType(static_cast<uint8_t>(value), true);
+            // Only the hero flies by command; stage characters (its allies too) keep their
+            // way of moving.
+            if (auto* hero = dynamic_cast<cPlayer*>(&who))
+                hero->ApplyMoveType(static_cast<uint8_t>(value), true);
             break;
         case 4:
             d.m_nImmunity = static_cast<uint8_t>(value);
@@ -317,8 +317,7 @@ void SwitchChara(cChara& who, const cChara& runner, int32_t which, int32_t value
             // A factor below 1 would fold the boxes to nothing: the boxes take at least 1.
             who.SetSizeFactor(std::max(size, 1), old);
             d.m_nSize = static_cast<uint8_t>(static_cast<int8_t>(size));
-            if (who.m_nSide == 0)
-                if (auto* hero = dynamic_cast<cPlayer*>(Play().Hero())) hero->BuildRects();
+            if (auto* hero = dynamic_cast<cPlayer*>(&who)) hero->BuildRects();
             break;
         }
         case 6:

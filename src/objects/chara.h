@@ -295,6 +295,11 @@ class cChara : public cGameObj {
     // The block character it rides now stands there (its move has been taken on).
     void TakeRiddenMove(const RectD& solidRect) { m_rcRidden = solidRect; }
     const RectD& RiddenRect() const { return m_rcRidden; }
+    // The horizontal move that what it rides gave it in its step. Off the edge of a block
+    // character it walked off, it keeps that pace as it falls, as off a standing one, until
+    // it lands on the map, rides again or takes off.
+    double Pace() const { return m_dPace; }
+    void SetPace(double dx) { m_dPace = dx; }
     void SetBlockPos(int32_t bx, int32_t by);
     void SetBlockX(int32_t bx);
     void SetBlockY(int32_t by);
@@ -415,6 +420,7 @@ class cChara : public cGameObj {
     // taken on.
     uint32_t m_nRiddenId = 0;
     RectD m_rcRidden;
+    double m_dPace = 0.0;
     // The entries this character's target slots (0 to 3) and parent pointer (4) make in
     // the back-reference lists of what they point at.
     BackRefList::Link m_aHeldRefs[kBackRefParent + 1];

@@ -74,6 +74,7 @@ bool cChara::FloorUnderFeet() const {
 
 void cChara::TakeOff() {
     m_bOnBlock = 0;
+    m_dPace = 0.0;
     LeaveRidden();
     m_pSupportCell = nullptr;
 }
@@ -116,6 +117,7 @@ void cChara::EndAir() {
 
 void cChara::LandOnBlock() {
     Touchdown();
+    m_dPace = 0.0;
     // It stands on the block until the map finds no floor under it or it takes off.
     m_bOnBlock = 1;
     m_dY -= TruncToInt32(m_dBottom) % 32 + 1;

@@ -182,12 +182,14 @@ cMapCell& PickCell(StageRun& run, const cChara& obj, int32_t x1, int32_t y1, int
     return run.map.CellAt(0, 0);
 }
 
-cMapCell& PickLandingCell(StageRun& run, const cChara& obj) {
+namespace {
+
+// The landing cell of a body whose bottom row were the dot row y.
+cMapCell& LandingCellAt(StageRun& run, const cChara& obj, int32_t y) {
     const int32_t factor = SampleFactor(obj);
     const int32_t samples = factor % 2 == 0 ? factor + 1 : factor + 2;
     const int32_t left = TruncToInt32(obj.m_dX);
     const int32_t right = TruncToInt32(obj.m_dRight);
-    const int32_t y = TruncToInt32(obj.m_dBottom);
     const int32_t middle = (left + right) / 2;
     // One sample needs no step (a size factor of 0 samples once, at the left edge).
     const int32_t step = samples > 1 ? obj.m_nBodyWidth / (samples - 1) : 0;
@@ -198,6 +200,12 @@ cMapCell& PickLandingCell(StageRun& run, const cChara& obj) {
         best.Offer(cell, Value(obj, cell), std::abs(x - middle));
     }
     return *best.cell;
+}
+
+}  // namespace
+
+cMapCell& PickLandingCell(StageRun& run, const cChara& obj) {
+    return LandingCellAt(run, obj, TruncToInt32(obj.m_dBottom));
 }
 
 namespace {
@@ -339,9 +347,7 @@ int ApplyStandingEffect(StageRun& run, cChara& hero) {
         const uint32_t kind = ground->m_nFootEffect;
         const uint32_t strength = ground->m_nFootParam;
         const int32_t steps = CharaFrameFactorR();
-        // The no-jump cell holds the jump key while the hero stands on it.
-        if (auto* player = dynamic_cast<cPlayer*>(&hero))
-            player->m_bKeyHoldBlocked = kind == kFootNoJump ? 1 : 0;
+        StandOnGround(hero, ground);
         switch (kind) {
             case kFootSpring:
                 PlaySE(kSoundSpring);
@@ -349,8 +355,9 @@ int ApplyStandingEffect(StageRun& run, cChara& hero) {
                 hero.m_bJumpB = hero.m_bJumpC = 1;
                 hero.m_bJumpA = 0;
                 hero.m_nRiseFrames = JumpRiseFrames(hero.m_dVY);
-                // Thrown up, it no longer rides what it stood on.
+                // Thrown up, it no longer rides what it stood on, nor goes at its pace.
                 hero.LeaveRidden();
+                hero.SetPace(0.0);
                 break;
             case kFootFriction:
                 hero.m_nFootKind = kind;
@@ -388,6 +395,17 @@ int ApplyStandingEffect(StageRun& run, cChara& hero) {
     // Once it runs out, a step down lets the floor test find the cell again next frame.
     if (--hero.m_nFootTimer == 0 && hero.m_dVY >= 0.0) hero.m_dVY += 1.0;
     return 0;
+}
+
+void StandOnGround(cChara& hero, const cMapCell* ground) {
+    if (auto* player = dynamic_cast<cPlayer*>(&hero))
+        player->m_bKeyHoldBlocked = ground && ground->m_nFootEffect == kFootNoJump ? 1 : 0;
+}
+
+void StandOnPlacedGround(StageRun& run, cChara& hero) {
+    if (hero.m_bGravityOff) return;
+    cMapCell& below = LandingCellAt(run, hero, TruncToInt32(hero.m_dBottom) + 1);
+    if (Value(hero, below) != 0) StandOnGround(hero, &below);
 }
 
 int CheckItemBlock(StageRun& run, cChara& hero) {

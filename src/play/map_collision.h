@@ -44,5 +44,12 @@ int IsPlaceBlocked(StageRun& run, cChara& obj);
 
 // The standing effect of the hero's ground cell, once per logic step before it moves.
 int ApplyStandingEffect(StageRun& run, cChara& hero);
+// The hero stands on ground: no-jump ground holds its jump key until the hero stands on
+// other ground (a cell of another effect, or a block character it lands on: null). Only
+// the hero's own standing sets or lifts the hold; any other character passes.
+void StandOnGround(cChara& hero, const cMapCell* ground);
+// The map ground the hero is placed on, as the floor test would find it under its feet:
+// it holds from the stage's first step, before the hero's first move.
+void StandOnPlacedGround(StageRun& run, cChara& hero);
 // The item block under the hero: 0, or what taking its item gave (1 clear, 2 death).
 int CheckItemBlock(StageRun& run, cChara& hero);

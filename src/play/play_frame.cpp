@@ -164,7 +164,7 @@ Step MoveChara(Frame& f, cStageChara& c, bool afterHero, Moved& m) {
         return EndedInStep(f, c);
     }
     if (const Step s = Sweep(f); s != Step::kOn) return s;
-    if (c.Rides()) RideSolid(run, c);
+    RideSolid(run, c);
     bool fatal = false;
     m.remove = c.MoveX() == 4;
     fatal = CollideMapX(run, c) == 2;
@@ -324,7 +324,7 @@ Step HeroStep(Frame& f) {
     if (run.state.stageOver == 2) return Miss(f, false);
     if (const Step s = Sweep(f); s != Step::kOn) return s;
     ApplyStandingEffect(run, hero);
-    if (hero.Rides()) RideSolid(run, hero);
+    RideSolid(run, hero);
 
     hero.MoveX();
     ClampToScreenX(run, hero);

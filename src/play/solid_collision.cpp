@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,17 @@ bool SideBySide(const RectD& a, const RectD& b) {
            (overlapY > overlapX || (CentreX(a) == CentreX(b) && CentreY(a) == CentreY(b)));
 }
 
+// Two bodies stopped side by side touch: the left edge of the one on the right lies this
+// far past the right edge of the one on the left (edges are the last dots of the bodies).
+// A wall of solids holds a body there and nowhere else, so one pressing on stands still.
+constexpr double kStopGap = 1.0;
+
+// Where a body `w` dots wide stands stopped beside the solid `r`: on its left (`right`: the
+// solid is on the body's right) or on its right.
+double StopBeside(const RectD& r, double w, bool right) {
+    return right ? r.left - w - (kStopGap - 1.0) : r.right + kStopGap;
+}
+
 // Overlap of more than touching edges.
 bool OverlapsInside(const RectD& a, const RectD& b) {
     return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
@@ -95,6 +107,26 @@ bool RidesOn(const cChara& rider, const cChara& solid) {
 using IdPair = std::pair<uint32_t, uint32_t>;
 IdPair PairOf(uint32_t a, uint32_t b) {
     return a < b ? IdPair{a, b} : IdPair{b, a};
+}
+
+// Of two solids whose tops are level under an object, the one it stands on: the one under
+// its middle, then the one standing still in this step, then the one whose middle is
+// nearer its own, then the one placed first. Where they are listed changes nothing.
+bool BetterFooting(const RectD& me, const cStageChara& a, const RectD& ar, const cStageChara& b,
+                   const RectD& br) {
+    const double middle = CentreX(me) / 2;
+    const bool aUnder = ar.left <= middle && middle <= ar.right;
+    const bool bUnder = br.left <= middle && middle <= br.right;
+    if (aUnder != bUnder) return aUnder;
+    const auto still = [](const cStageChara& s, const RectD& r) {
+        const RectD& p = s.m_rcPrevStep;
+        return r.left == p.left && r.top == p.top;
+    };
+    if (still(a, ar) != still(b, br)) return still(a, ar);
+    const double aAway = std::fabs(CentreX(ar) - CentreX(me));
+    const double bAway = std::fabs(CentreX(br) - CentreX(me));
+    if (aAway != bAway) return aAway < bAway;
+    return a.m_nId < b.m_nId;
 }
 
 // Where an object meets the solids: where they stand, or, while the block characters
@@ -329,9 +361,9 @@ int CollideMoved(const Solids& at, cChara& obj) {
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& cur) {
         const Entry e = EntryOf(s, cur, obj);
         if (e.left) {
-            c.left = std::max(c.left, cur.right + 1);
-        } else if (e.right && cur.left - w < c.right) {
-            c.right = cur.left - w;
+            c.left = std::max(c.left, StopBeside(cur, w, false));
+        } else if (e.right && StopBeside(cur, w, true) < c.right) {
+            c.right = StopBeside(cur, w, true);
             rightSolid = &s;
         }
         if (e.top) {
@@ -400,9 +432,10 @@ void Nudge(cChara& obj, double dx, double dy) {
 
 // How far a character came on its own toward the right (`toward` 1) or the left (-1) in
 // the step, from x `from` to `to`: a move the map made (out of a wall it walked into) is
-// none of its own.
+// none of its own, nor what the solid it rides (or walked off) carried it.
 double OwnMove(const cChara& c, double from, double to, double toward) {
-    return toward * c.m_dVX > 0.0 ? std::max(0.0, toward * (to - from)) : 0.0;
+    const double pace = c.Pace();
+    return toward * (c.m_dVX - pace) > 0.0 ? std::max(0.0, toward * (to - from - pace)) : 0.0;
 }
 
 // A block character under gravity and a solid that stops at solids too but is none of the
@@ -460,10 +493,9 @@ struct SideMeeting {
     bool met;            // met in the step; otherwise they overlap from its start and part
 };
 
-// How far two side by side overlap beyond the 1.5 dots that two stopped bodies keep
-// between their edges.
+// How far two side by side overlap beyond where they would stop, touching.
 double Overlap(const SideStopper& left, const SideStopper& right) {
-    return left.x + left.width + 1.5 - right.x;
+    return left.x + left.width + kStopGap - right.x;
 }
 
 // The side each of two overlapping ones parts to: where its middle lies; with one middle,
@@ -486,7 +518,7 @@ bool MeetOnSide(const std::vector<SideStopper>& st, size_t i, size_t j, SideMeet
     // Most pairs swept the step further apart than the gap: told first.
     const RectD& sa = st[i].swept;
     const RectD& sb = st[j].swept;
-    if (sa.left > sb.right + 1.5 || sb.left > sa.right + 1.5 || sa.top > sb.bottom ||
+    if (sa.left > sb.right + kStopGap || sb.left > sa.right + kStopGap || sa.top > sb.bottom ||
         sb.top > sa.bottom)
         return false;
     const RectD ra = RectOf(a), rb = RectOf(b);
@@ -518,7 +550,7 @@ std::vector<IdPair> SettleSideStops(const std::vector<cStageChara*>& moved) {
     for (size_t k = 0; k < byLeft.size(); ++k)
         for (size_t n = k + 1; n < byLeft.size(); ++n) {
             const size_t i = byLeft[k], j = byLeft[n];
-            if (st[j].swept.left > st[i].swept.right + 1.5) break;
+            if (st[j].swept.left > st[i].swept.right + kStopGap) break;
             if (SideMeeting m; MeetOnSide(st, std::min(i, j), std::max(i, j), m))
                 meetings.push_back(m);
         }
@@ -581,12 +613,14 @@ std::vector<IdPair> SettleSideStops(const std::vector<cStageChara*>& moved) {
 
 bool StillOn(const Solids& at, const cChara& obj);
 cStageChara* SolidBelow(const Solids& at, const cChara& obj, RectD& rect);
+const cStageChara* Ridden(const Solids& at, const cChara& obj, RectD& rect);
+// The dot row of the top of the solid the object rides (none: the lowest row).
+int32_t RiddenTopRow(const Solids& at, const cChara& obj);
 
 int Collide(const Solids& at, cChara& obj) {
     if (PassesBlocks(obj)) return 0;
     if (obj.m_bGravityOff) return CollideMoved(at, obj);
 
-    StageRun& run = at.run;
     const RectD me = RectOf(obj);
     const RectD& mePrev = obj.m_rcPrevStep;
     const double w = obj.m_nBodyWidth;
@@ -600,13 +634,15 @@ int Collide(const Solids& at, cChara& obj) {
     double topVelocity = 0.0;
     bool contact[4] = {};
 
-    // Stopped on the side the solid is on. Met there in this step by a solid that stops at
-    // solids itself while the block characters settle, the two share the way back; a share
-    // of nothing (the object did not move toward it) is a touch that holds the object where
-    // it is, no contact, unless a solid on its other side pushes it past there.
+    // Stopped on the side the solid is on, touching it: pressing on, it stands still there.
+    // Met there in this step by a solid that stops at solids itself while the block
+    // characters settle, the two share the way back by their own moves (what each rides
+    // carries it besides); a share of nothing (the object did not move toward it) is a touch
+    // that holds the object where it is, no contact, unless a solid on its other side pushes
+    // it past there.
     double heldLeft = -kInf, heldRight = kInf;
     const auto side = [&](const cStageChara& s, const RectD& r, bool right, bool met) {
-        double x = right ? r.left - w - 0.5 : r.right + 1.5;
+        double x = StopBeside(r, w, right);
         if (met && at.moved && StopsAtSolids(s)) {
             x = SharedStop(x, obj, mePrev, s, r, right);
             if (x == me.left) {
@@ -647,14 +683,20 @@ int Collide(const Solids& at, cChara& obj) {
             sideByPlace(s, r);
         }
     };
-    const auto landOn = [&](cStageChara& s, const RectD& r, const RectD& prev) {
+    // Onto the solid's top where it stands (`top`: one the object rides may have settled
+    // since `r`).
+    const auto landOnAt = [&](cStageChara& s, const RectD& r, const RectD& prev, double top) {
         TraceWrite("D Hit");
         if (r.top < prev.top) contact[kBottom] = true;
-        if (r.top - h < land) {
-            land = r.top - h;
+        const double y = top - h;
+        if (y < land || (y == land && BetterFooting(me, s, r, *mounted, mountedRect))) {
+            land = y;
             mounted = &s;
             mountedRect = r;
         }
+    };
+    const auto landOn = [&](cStageChara& s, const RectD& r, const RectD& prev) {
+        landOnAt(s, r, prev, r.top);
     };
     // The solid over the object: it stops a rise, and one coming down presses on the head.
     const auto over = [&](const cStageChara& s, const RectD& r, const RectD& prev) {
@@ -669,6 +711,13 @@ int Collide(const Solids& at, cChara& obj) {
     // The solids met, for their touches: a few, kept here, or looked for again past that.
     std::array<cStageChara*, 8> touched;
     size_t touches = 0;
+    // The top row of what the object rides (looked up once it is asked): a solid level with
+    // it is more of that ground.
+    std::optional<int32_t> riddenRow;
+    const auto levelWithRidden = [&](const RectD& r) {
+        if (!riddenRow) riddenRow = RiddenTopRow(at, obj);
+        return TruncToInt32(r.top) == *riddenRow;
+    };
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
         const RectD& prev = s.m_rcPrevStep;
         const Met met = HowMet(prev, r, mePrev, me);
@@ -677,9 +726,16 @@ int Collide(const Solids& at, cChara& obj) {
             ++touches;
         }
         // What the object rides lies under it, however deep a lift has carried it into it;
-        // and the rider meets it again once its bottom row reaches the solid's top row.
-        if (RidesOn(obj, s) && (met != Met::kNot || ReachesTopRow(me, r)))
-            return landOn(s, r, prev);
+        // and the rider meets it again once its bottom row reaches the solid's top row, where
+        // the solid stands now: settling with the block characters, what it rides has
+        // settled before it (the ride still counts from where it met it). So does a solid
+        // level with it that the rider walks onto (the next of a row of platforms): its top
+        // row under the rider's feet is ground, never a wall.
+        const bool rides = RidesOn(obj, s);
+        const RectD ground = rides ? RectOf(s) : r;
+        if ((rides && met != Met::kNot) ||
+            (obj.Rides() && ReachesTopRow(me, ground) && (rides || levelWithRidden(r))))
+            return landOnAt(s, r, prev, ground.top);
         if (met == Met::kNot || at.StoppedApart(obj, s)) return;
         // A block character under gravity over another lands on it in its own turn: it
         // never presses the one under it.
@@ -767,10 +823,10 @@ int Collide(const Solids& at, cChara& obj) {
             obj.StartFlowsByTrigger(kTriggerOnBlockChara, mounted);
         }
         SetY(obj, land);
-        // Landed as on the ground: free to jump again, a knock that held it ended.
+        // Landed as on the ground: free to jump again, a knock that held it ended. The
+        // lander's own: another character's landing never touches the hero's hold.
         obj.Touchdown();
-        if (obj.m_nSide == 0)
-            if (auto* hero = dynamic_cast<cPlayer*>(run.Hero())) hero->m_bKeyHoldBlocked = 0;
+        StandOnGround(obj, nullptr);
     } else if (c.hasTop()) {
         obj.m_dVY = topVelocity;
         obj.m_bJumpB = obj.m_bJumpC = 1;
@@ -818,33 +874,52 @@ int Collide(const Solids& at, cChara& obj) {
             obj.m_bFall = 0;
             obj.m_nAirborne = 0;
         } else {
+            // Off it, it goes on at the pace the solid carried it (its step's): a solid
+            // gliding on after a walker that walked off its far edge never comes back under
+            // its feet.
             obj.StopOnObject();
         }
     }
     return 0;
 }
 
-// The ridden solid, met where `at` has it, overlaps the strip under the object.
+// The ridden solid, where it stands now, overlaps the strip under the object.
 bool StillOn(const Solids& at, const cChara& obj) {
-    if (!obj.Rides()) return false;
-    const RectD strip = StripBelow(obj);
-    bool on = false;
-    ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
-        if (s.m_nId == obj.RiddenId() && r.Overlaps(strip)) on = true;
-    });
-    return on;
+    RectD r;
+    return Ridden(at, obj, r) && r.Overlaps(StripBelow(obj));
 }
 
 cStageChara* SolidBelow(const Solids& at, const cChara& obj, RectD& rect) {
+    const RectD me = RectOf(obj);
     const RectD strip = StripBelow(obj);
     cStageChara* found = nullptr;
     ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
-        if (!found && r.Overlaps(strip)) {
+        if (!r.Overlaps(strip)) return;
+        if (!found || r.top < rect.top ||
+            (r.top == rect.top && BetterFooting(me, s, r, *found, rect))) {
             found = &s;
             rect = r;
         }
     });
     return found;
+}
+
+// The solid the object rides and where it stands now (settling, it settled before its
+// riders); null when it rides none.
+const cStageChara* Ridden(const Solids& at, const cChara& obj, RectD& rect) {
+    if (!obj.Rides()) return nullptr;
+    for (const cStageChara* s : BlockCharas(at.run)) {
+        if (s->m_nId != obj.RiddenId()) continue;
+        if (!IsSolid(*s) || s == &obj) return nullptr;
+        rect = RectOf(*s);
+        return s;
+    }
+    return nullptr;
+}
+
+int32_t RiddenTopRow(const Solids& at, const cChara& obj) {
+    RectD r;
+    return Ridden(at, obj, r) ? TruncToInt32(r.top) : std::numeric_limits<int32_t>::min();
 }
 
 void PushOut(const Solids& at, cChara& obj, int axis) {
@@ -856,9 +931,9 @@ void PushOut(const Solids& at, cChara& obj, int axis) {
         if (!RidesOn(obj, s)) pushedByOther = true;
         if (axis == 0) {
             if (CentreX(r) < CentreX(me))
-                c.left = std::max(c.left, r.right + 1);
+                c.left = std::max(c.left, StopBeside(r, obj.m_nBodyWidth, false));
             else
-                c.right = std::min(c.right, r.left - obj.m_nBodyWidth);
+                c.right = std::min(c.right, StopBeside(r, obj.m_nBodyWidth, true));
         } else if (CentreY(r) < CentreY(me)) {
             c.top = std::max(c.top, r.bottom + 1);
         } else {
@@ -926,11 +1001,16 @@ void PushOutOfSolids(StageRun& run, cChara& obj, int axis) {
 }
 
 void RideSolid(StageRun& run, cChara& obj) {
-    if (obj.m_bGravityOff || !obj.Rides()) return;
+    if (obj.m_bGravityOff) return;
+    if (!obj.Rides()) {
+        obj.m_dVX += obj.Pace();
+        return;
+    }
     cStageChara* solid = FindSolid(run, obj.RiddenId());
+    obj.SetPace(solid ? solid->m_dX - obj.RiddenRect().left : 0.0);
     if (!solid) return;
     obj.EndAir();
-    obj.m_dVX += solid->m_dX - obj.RiddenRect().left;
+    obj.m_dVX += obj.Pace();
     if (solid->m_bGravityOff || solid->m_bAirborne) obj.m_dVY = solid->m_dY - obj.RiddenRect().top;
     // Taken once: a rider resting on it without touching down again in this step (it sinks
     // a fraction of a dot a step) takes only the solid's next move in the next.
@@ -940,6 +1020,18 @@ void RideSolid(StageRun& run, cChara& obj) {
     // The rider's side of it: standing on a block character is touching it too.
     obj.StartFlowsByTrigger(kTriggerTouchedBlockChara, solid);
     obj.StartFlowsByTrigger(kTriggerOnBlockChara, solid);
+}
+
+void MountPlacedRiders(StageRun& run) {
+    const auto mount = [&](cChara& c) {
+        if (c.m_bGravityOff || c.m_bRemoved || c.Rides()) return;
+        // Under its feet: not one it was placed in.
+        RectD rect;
+        cStageChara* below = SolidBelow({run}, c, rect);
+        if (below && rect.top > c.m_dBottom) c.Mount(below->m_nId, rect);
+    };
+    for (cPlayer& p : run.objects.players) mount(p);
+    for (cStageChara& c : run.objects.charas) mount(c);
 }
 
 void KeepStepRects(StageRun& run) {

@@ -25,8 +25,10 @@
 #include "platform/diag.h"
 #include "platform/msg/msg.h"
 #include "play/items_in_play.h"
+#include "play/map_collision.h"
 #include "play/object_lists.h"
 #include "play/run_end.h"
+#include "play/solid_collision.h"
 #include "play/stage_draw.h"
 #include "play/stage_run.h"
 
@@ -297,6 +299,10 @@ void Build(StageRun& run, const StageStart& start, const StageSceneParts& parts)
         c.LinkHeroAndParent(c.m_pParent);
     }
     RunBeforeStart(run, parts.runEnd);
+    // Where the characters are placed counts from the first step: the hero's no-jump
+    // ground holds its jump, and riders ride the block characters they stand on.
+    if (cChara* hero = run.Hero()) StandOnPlacedGround(run, *hero);
+    MountPlacedRiders(run);
     TraceWrite("Out SetStage");
 }
 

@@ -257,6 +257,13 @@ TEST(StatusOps, StatusOperationTwo) {
     RunCmd(self, StatusCmd(kCmdStatusOp2, {{0, 3}, {1, 3}, {2, 1}}));
     EXPECT_EQ(hero.m_Def.m_nMoveType, 1u);
     EXPECT_EQ(hero.m_bGravityOff, 1u);
+    // An ally's switch is its own: the hero flies on.
+    cChara ally;
+    Ready(ally, 10, 10, 0);
+    self.SetTarget(2, &ally);
+    RunCmd(self, StatusCmd(kCmdStatusOp2, {{0, 3}, {1, 3}, {2, 0}}));
+    EXPECT_EQ(hero.m_Def.m_nMoveType, 1u);
+    EXPECT_EQ(ally.m_Def.m_nMoveType, 0u);
     // Size: the boxes grow with the factor.
     self.m_aBody[0].baseWidth = 10;
     RunCmd(self, StatusCmd(kCmdStatusOp2, {{1, 5}, {2, 3}}));

@@ -75,10 +75,10 @@ TEST(SolidCollision, SqueezedBetweenOppositeContacts) {
         double x;
     };
     const std::vector<Case> cases = {
-        {"solid on the left pushes", true, false, false, 0, 522.5},
-        {"solid on the right pushes", false, true, false, 0, 517.5},
-        {"solids on both sides", true, true, false, 2, 517.5},
-        {"solid against a wall", true, false, true, 2, 522.5},
+        {"solid on the left pushes", true, false, false, 0, 522.0},
+        {"solid on the right pushes", false, true, false, 0, 518.0},
+        {"solids on both sides", true, true, false, 2, 518.0},
+        {"solid against a wall", true, false, true, 2, 522.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,7 +98,7 @@ TEST(SolidCollision, PushedIntoAWallBacksOutByTenthsAtMostFifteenTimes) {
         double x;
     };
     // The wall column starts at 544: the object's right edge must end below it.
-    for (const Case& c : {Case{528, 529.0}, Case{531, 531.0}}) {
+    for (const Case& c : {Case{528, 528.9}, Case{531, 530.5}}) {
         SCOPED_TRACE(c.solidRight);
         PlayFixture f;
         f.Cell(17, 12, 1);

@@ -73,6 +73,13 @@ enum class Action {
                       // third walker ahead of it walking left at a dot a frame
     kSummonedOnto,    // stands on the floor; a flier over it summons the solid onto it
     kIntoFarWall,     // kIntoWall with the wall in the middle of the stage
+    kNoJumpGround,    // stands on no-jump ground and jumps from the first frame on; the
+                      // ally, if any, stands on the solid three blocks to its right
+    kWalksSlowly,     // walks right at half a dot a frame, on and on
+    kAcrossSeam,      // the same from a platform gliding with the solid, on its left
+    kOntoTwo,         // dropped onto the solid and a still platform level with it
+    kRidesFromStart,  // placed on the solid, it does nothing
+    kPressedOnSeam,   // walks as kAcrossSeam into a crate walking left on the solid
 };
 
 // What an ally standing apart does while the hero is the mover.
@@ -219,6 +226,7 @@ constexpr double Dots(int blocks) {
 constexpr uint8_t kSolidGroup = 2;    // the solid's and the knocker's: they never touch
 constexpr uint8_t kSupportGroup = 3;  // a block character that only holds the mover up
 constexpr uint8_t kLeft = 2, kRight = 3, kUp = 6, kDown = 7;
+constexpr uint8_t kFootNoJump = 2;  // a block's standing effect: no jump from it
 
 cFlow CountFlow(int8_t trigger, Counter c) {
     const std::string v = "C" + std::to_string(c + 1);
@@ -320,6 +328,21 @@ Layout LayoutOf(const Row& r) {
         case Action::kIntoFarWall:
             l.solidX = 18, l.solidRow = 13, l.moverX = 16, l.moverRow = 13;
             break;
+        case Action::kNoJumpGround:
+            l.solidX = 11, l.solidRow = 13, l.moverRow = 13;
+            break;
+        case Action::kWalksSlowly:
+            l.solidRow = 9, l.moverRow = 8;
+            break;
+        case Action::kAcrossSeam:
+        case Action::kPressedOnSeam:
+            l.solidRow = 9, l.moverX = 7, l.moverRow = 8;
+            break;
+        case Action::kOntoTwo:
+            l.solidX = 9, l.moverRow = 7;
+            break;
+        case Action::kRidesFromStart:
+            break;
     }
     return l;
 }
@@ -398,6 +421,17 @@ void PlaceSolid(cStage& stage, const Row& r, const Layout& l) {
     if (r.action == Action::kWarpOntoHead) s.m_vFlows = {WarpAcross(-3, 8, -8)};
     s.m_vFlows.push_back(CountFlow(17, kRidden));
     s.m_vFlows.push_back(CountFlow(16, kRiddenByHero));
+    // A platform level with the solid, listed after it: gliding with it on its left, or
+    // still where the mover drops.
+    const bool seam = r.action == Action::kAcrossSeam || r.action == Action::kPressedOnSeam;
+    if (seam || r.action == Action::kOntoTwo) {
+        cCharaDef& p =
+            wftest::PlaceChara(stage, static_cast<int16_t>(l.solidX - 1), l.solidRow, 10);
+        p.m_bBlockChara = 1;
+        p.m_nMapValue = kSupportGroup;
+        p.m_nMoveType = 1;
+        if (seam) p.m_vFlows = {wftest::StraightOn(kRight, r.speed)};
+    }
 }
 
 // The mover's script for the action.
@@ -417,6 +451,12 @@ std::vector<cFlow> Script(const Row& r) {
         case Action::kQueued:
         case Action::kQueuedTwo:
             return {wftest::StraightOn(kLeft, 10)};
+        case Action::kNoJumpGround:
+            return {Always({Jump(6)})};
+        case Action::kWalksSlowly:
+        case Action::kAcrossSeam:
+            return {wftest::StraightOn(kRight, 5)};
+        case Action::kPressedOnSeam:
         case Action::kJam:
             return {wftest::StraightOn(kRight, 10)};
         default:
@@ -519,6 +559,16 @@ cStage BuildStage(const Row& r, int32_t level) {
         case Action::kIntoFarWall:
             for (int16_t y = 11; y <= 13; ++y) wftest::PlaceBlock(stage, 15, y, 1);
             break;
+        case Action::kNoJumpGround:
+            for (cBlockDef& b : stage.m_vBlocks) b.m_nFootEffect = kFootNoJump;
+            break;
+        case Action::kPressedOnSeam: {
+            cCharaDef& crate = wftest::PlaceChara(stage, l.solidX, l.moverRow, 10);
+            crate.m_bBlockChara = 1;
+            crate.m_nMapValue = kSupportGroup;
+            crate.m_vFlows = {wftest::StraightOn(kLeft, 10)};
+            break;
+        }
         case Action::kIntoEnd:
             if (hero) break;
             {
@@ -537,13 +587,19 @@ cStage BuildStage(const Row& r, int32_t level) {
             break;
     }
     if (r.ally != Ally::kNone) {
-        constexpr int16_t kAllyX = 14;
+        // Apart on the floor, or on the solid.
+        const bool onSolid = r.action == Action::kNoJumpGround && r.motion != Motion::kGround;
+        const int16_t allyX = onSolid ? l.solidX : 14;
         const bool falls = r.ally == Ally::kFalls;
-        cCharaDef& a = wftest::PlaceChara(stage, kAllyX, falls ? 0 : 13, 10);
+        cCharaDef& a = wftest::PlaceChara(stage, allyX,
+                                          onSolid ? static_cast<int16_t>(l.solidRow - 1)
+                                          : falls ? 0
+                                                  : 13,
+                                          10);
         a.m_nSide = 0;
         a.m_nMapValue = 0;
         if (r.ally == Ally::kHops) a.m_vFlows = {Always({Jump(1)})};
-        if (r.ally == Ally::kKnockedUp) knocker(kAllyX, 14, 3);  // in the air as the hero jumps
+        if (r.ally == Ally::kKnockedUp) knocker(allyX, 14, 3);  // in the air as the hero jumps
     }
     return stage;
 }
@@ -1033,11 +1089,11 @@ const Row kRows[] = {
     // Two walking block characters of one speed meet halfway and stop at each other, as
     // each would at a wall: neither drives the other back.
     {"two equal walkers meet", kCrate, kWalking, kFromSide, {1, 10, 15}, -10, 150,
-     {NoCrossing(), XAt(150, 496.6, 0.5), Touching(150, 1.5), XSteady(80, 0.5), Stays()}},
+     {NoCrossing(), XAt(150, 496.6, 0.5), Touching(150, 0), XSteady(80, 0.5), Stays()}},
     // A walker stops at a crate standing by a wall as at the wall itself: it does not press
     // the crate into it.
     {"walker walks into a crate by a wall", kCrate, kWalking, kIntoWall, {1, 10, 15}, -10, 150,
-     {Stays(), XSteady(0, 0.5), Touching(150, 1.5), NoCrossing()}},
+     {Stays(), XSteady(0, 0.5), Touching(150, 0), NoCrossing()}},
     // Listed before or after its solid, a crate is crushed all the same at every level.
     {"block comes down on a crate at levels 11 to 13", kCrate, kFalling, kUnderFalling,
      {11, 12, 13}, 40, 150, {Removed(100), XSteady(0, 0.5)}},
@@ -1152,28 +1208,83 @@ const Row kRows[] = {
     // standing still (at a wall or not) stops at it as at a wall, a jam stops where it meets,
     // and only what presses kills. Two in one place part, each to one side, and both stay.
     {"two crates placed in one cell", kCrate, kWalking, kPlacedOn, {1, 10, 15}, 0, 60,
-     {Stays(), SolidStays(), Touching(60, 1.5), XSteady(1, 0.5)}},
+     {Stays(), SolidStays(), Touching(60, 0), XSteady(1, 0.5)}},
     {"a walker placed in a crate's cell", kCrate, kWalking, kPlacedOn, {1, 10, 15}, -10, 60,
      {Stays(), SolidStays(), NoCrossing(), XSteady(1, 0.5)}},
     {"a crate summoned onto a crate", kCrate, kWalking, kSummonedOnto, {1, 10, 15}, 0, 120,
      {Stays(), NoSolid(), XSteady(0, 0.5)}},
     {"a flying block summoned onto a crate", kCrate, kStill, kSummonedOnto, {1, 10, 15}, 0, 120,
-     {Stays(), SolidStays(70), Touching(120, 1.5), XSteady(70, 0.5), XAt(120, 544.5, 0.5)}},
+     {Stays(), SolidStays(70), Touching(120, 0), XSteady(70, 0.5), XAt(120, 545, 0)}},
+    // At frame-rate factors above 1 the map holds a walker at a wall within its last dot (it
+    // walks in place there): the one behind it stands less than that dot into it.
     {"a walker queued at a wall", kCrate, kWalking, kQueued, {1, 10, 15}, -10, 150,
-     {Stays(), SolidStays(), XSteady(0, 0.5), Touching(150, 1.5)}},
+     {Stays(), SolidStays(), XSteady(0, 0.5), Touching(150, 0.5)}},
     {"a walker queued at a wall with two behind", kCrate, kWalking, kQueuedTwo, {1, 10, 15}, -10,
-     150, {Stays(), SolidStays(), XSteady(0, 0.5), Touching(150, 1.5)}},
+     150, {Stays(), SolidStays(), XSteady(0, 0.5), Touching(150, 0.5)}},
     {"a crate between two walkers", kCrate, kWalking, kBetween, {1, 10, 15}, 10, 180,
-     {Stays(), SolidStays(), XSteady(0, 0.5), Touching(180, 1.5)}},
+     {Stays(), SolidStays(), XSteady(0, 0.5), Touching(180, 0)}},
     {"three walkers of unequal speeds meet", kCrate, kWalking, kJam, {1, 10, 15}, 20, 180,
-     {Stays(), SolidStays(), XSteady(70, 0.5), Touching(180, 1.5)}},
+     {Stays(), SolidStays(), XSteady(70, 0.5), Touching(180, 0.01)}},
     {"block that stops at blocks glides into a walker at a wall", kCrate, kStopping, kQueued,
-     {1, 10, 15}, -10, 120, {Stays(), SolidStays(), XSteady(0, 0.5), Touching(120, 1.5)}},
+     {1, 10, 15}, -10, 120, {Stays(), SolidStays(), XSteady(0, 0.5), Touching(120, 0)}},
     // The wall far from both of the stage's ends: only the wall holds the mover.
     {"fast block glides the hero into a far wall", kHero, kGliding, kIntoFarWall, {11, 12}, -450,
      60, {Removed(10), NoCrossing()}, kPressed},
     {"fast block glides an enemy into a far wall", kEnemy, kGliding, kIntoFarWall, {11, 12},
      -450, 60, {Removed(10), NoCrossing()}},
+    // A landing is the lander's own, ties have rules, walkers walk off gliding platforms,
+    // riders placed on a moving platform ride it from the first frame.
+    // The hero on no-jump ground never takes off: not with the jump asked from the first
+    // frame, nor while an ally stands or hops on a block character beside it.
+    {"hero on no-jump ground jumps from the first frame", kHero, kGround, kNoJumpGround,
+     {1, 10, 15}, 0, 240, {Jumps(1, 240, 0, 0)}},
+    {"hero on no-jump ground by an ally on a still block", kHero, kStill, kNoJumpGround,
+     {1, 10, 15}, 0, 240, {Jumps(1, 240, 0, 0)}, "", false, false, 2, Ally::kStands},
+    {"hero on no-jump ground by an ally hopping on a still block", kHero, kStill, kNoJumpGround,
+     {1, 10, 15}, 0, 240, {Jumps(1, 240, 0, 0)}, "", false, false, 2, Ally::kHops},
+    {"hero on no-jump ground by an ally on a walking block", kHero, kWalking, kNoJumpGround,
+     {1, 10, 15}, 5, 240, {Jumps(1, 240, 0, 0)}, "", false, false, 2, Ally::kStands},
+    {"hero on no-jump ground by an ally hopping on a walking block", kHero, kWalking,
+     kNoJumpGround, {1, 10, 15}, 5, 240, {Jumps(1, 240, 0, 0)}, "", false, false, 2,
+     Ally::kHops},
+    // Off the far edge of a platform gliding faster than it walks, a walker falls clear to
+    // the floor, as off a standing one: the platform never comes back under its feet. Across
+    // the seam of two, it walks on from one to the other.
+    {"enemy walks off a fast gliding platform", kEnemy, kGliding, kWalksSlowly, {1, 10, 15}, 40,
+     240, {FallsOff(767)}},
+    {"crate walks off a gliding platform", kCrate, kGliding, kWalksSlowly, {1, 10, 15}, 10, 240,
+     {FallsOff(767)}},
+    {"hero walks off a gliding platform", kHero, kGliding, kWalksSlowly, {1, 10, 15}, 20, 240,
+     {FallsOff(767)}},
+    {"enemy walks across the seam of two gliding platforms", kEnemy, kGliding, kAcrossSeam,
+     {1, 10, 15}, 5, 240, {FallsOff(767)}},
+    {"crate walks across the seam of two gliding platforms", kCrate, kGliding, kAcrossSeam,
+     {1, 10, 15}, 20, 240, {FallsOff(767)}},
+    // Dropped onto a still platform and one gliding over it, both under its middle and level:
+    // it rides the still one whichever is listed first.
+    {"hero drops onto a still and a gliding platform", kHero, kGliding, kOntoTwo, {1, 10}, -10,
+     150, {XSteady(0, 0), BottomAt(150, Dots(10) - 1, 1)}},
+    {"crate drops onto a still and a gliding platform", kCrate, kGliding, kOntoTwo, {1, 10},
+     -10, 150, {XSteady(0, 0), BottomAt(150, Dots(10) - 1, 1)}},
+    // Placed on a platform that moves from the first frame, at frame-rate factors 1 and 5.
+    {"hero placed on a gliding platform", kHero, kGliding, kRidesFromStart, {1, 5}, 10, 120,
+     {MovesWith(0, 120, 0)}},
+    {"enemy placed on a gliding platform", kEnemy, kGliding, kRidesFromStart, {1, 5}, 10, 120,
+     {MovesWith(0, 120, 0)}},
+    {"crate placed on a gliding platform", kCrate, kGliding, kRidesFromStart, {1, 5}, 10, 120,
+     {MovesWith(0, 120, 0)}},
+    {"hero placed on a circling platform", kHero, kCircling, kRidesFromStart, {1, 5}, 20, 240,
+     {MovesWith(0, 240, 0.001)}},
+    // Pressed together, walkers and riders stand still: against a crate at rest, and two
+    // crates walking into each other on platforms gliding side by side (on them).
+    {"crate presses a crate at rest", kCrate, kWalking, kFromSide, {1, 10, 15}, 0, 240,
+     {XSteady(130, 0), Touching(240, 0)}},
+    {"crates pressed together ride gliding platforms", kCrate, kGliding, kPressedOnSeam,
+     {1, 10, 15}, 5, 240, {MovesWith(60, 240, 0)}},
+    // A crate riding a crate stands on where that one has settled: it is never drawn a dot
+    // into it.
+    {"crate rests on a crate on a still block", kCrate, kStill, kOnACrate, {1, 10, 15}, 0, 120,
+     {RowSteady(10)}},
 };
 // clang-format on
 
@@ -1182,8 +1293,11 @@ class SolidPairs : public ::testing::TestWithParam<Row> {};
 TEST_P(SolidPairs, PlaysAsTheRowSays) {
     const Row& r = GetParam();
     // A pair of stage characters is played in both list orders: a row of two block
-    // characters so has the faster one listed first and second.
-    const bool twoCharas = r.mover != Mover::kHero && r.motion != Motion::kGround;
+    // characters so has the faster one listed first and second. With the hero the mover,
+    // the solid and the ally or the second platform change places.
+    const bool another = r.ally != Ally::kNone || r.action == kOntoTwo || r.action == kAcrossSeam ||
+                         r.action == kPressedOnSeam;
+    const bool twoCharas = (r.mover != Mover::kHero || another) && r.motion != Motion::kGround;
     for (int32_t level : r.levels) {
         const Played solidFirst = Play(r, level, Listed::kSolidFirst);
         Expect(r, level, Listed::kSolidFirst, solidFirst);

@@ -196,7 +196,7 @@ const std::vector<TriggerRow>& TriggerRows() {
              ToHero(s, f);
          }},
         {"touched and stood on a block character",
-         {{5, "3-19,51-60"}, {6, "3-19,51-60"}},
+         {{5, "2-19,51-60"}, {6, "2-19,51-60"}},
          {},
          0,
          60,
@@ -287,7 +287,7 @@ const std::vector<TriggerRow>& TriggerRows() {
                                             {{"cell", 1}, {"contact", 1}}));
          }},
         {"ridden by the hero",
-         {{16, "3-19,51-60"}, {17, "3-19,51-60"}},
+         {{16, "2-19,51-60"}, {17, "2-19,51-60"}},
          {},
          0,
          60,
@@ -299,7 +299,7 @@ const std::vector<TriggerRow>& TriggerRows() {
              HopNow(s);
          }},
         {"ridden by a character",
-         {{17, "3-30"}},
+         {{17, "2-30"}},
          {16},
          0,
          30,
@@ -342,7 +342,7 @@ const std::vector<TriggerRow>& TriggerRows() {
              ToHero(s, f);
          }},
         {"the partners: shot owner, victim and rider",
-         {{1, "24,54"}, {7, "24,54"}, {17, "3-60"}, {18, "24,54"}},
+         {{1, "24,54"}, {7, "24,54"}, {17, "2-60"}, {18, "24,54"}},
          {},
          0,
          60,
