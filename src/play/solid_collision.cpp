@@ -42,10 +42,11 @@ double FrameFactor() {
     return f > 0.0 ? f : 1.0;
 }
 
-double CentreX(const RectD& r) {
-    return r.left + r.right;  // twice the centre: only compared
+// Twice the middle, in dots: what the meetings compare, free of a halving.
+double TwiceCentreX(const RectD& r) {
+    return r.left + r.right;
 }
-double CentreY(const RectD& r) {
+double TwiceCentreY(const RectD& r) {
     return r.top + r.bottom;
 }
 
@@ -54,8 +55,8 @@ double CentreY(const RectD& r) {
 bool SideBySide(const RectD& a, const RectD& b) {
     const double overlapX = std::min(a.right, b.right) - std::max(a.left, b.left) + 1.0;
     const double overlapY = std::min(a.bottom, b.bottom) - std::max(a.top, b.top) + 1.0;
-    return overlapY > 0.0 &&
-           (overlapY > overlapX || (CentreX(a) == CentreX(b) && CentreY(a) == CentreY(b)));
+    return overlapY > 0.0 && (overlapY > overlapX || (TwiceCentreX(a) == TwiceCentreX(b) &&
+                                                      TwiceCentreY(a) == TwiceCentreY(b)));
 }
 
 // Two bodies stopped side by side touch: the left edge of the one on the right lies this
@@ -114,7 +115,7 @@ IdPair PairOf(uint32_t a, uint32_t b) {
 // nearer its own, then the one placed first. Where they are listed changes nothing.
 bool BetterFooting(const RectD& me, const cStageChara& a, const RectD& ar, const cStageChara& b,
                    const RectD& br) {
-    const double middle = CentreX(me) / 2;
+    const double middle = TwiceCentreX(me) / 2;
     const bool aUnder = ar.left <= middle && middle <= ar.right;
     const bool bUnder = br.left <= middle && middle <= br.right;
     if (aUnder != bUnder) return aUnder;
@@ -123,8 +124,8 @@ bool BetterFooting(const RectD& me, const cStageChara& a, const RectD& ar, const
         return r.left == p.left && r.top == p.top;
     };
     if (still(a, ar) != still(b, br)) return still(a, ar);
-    const double aAway = std::fabs(CentreX(ar) - CentreX(me));
-    const double bAway = std::fabs(CentreX(br) - CentreX(me));
+    const double aAway = std::fabs(TwiceCentreX(ar) - TwiceCentreX(me));
+    const double bAway = std::fabs(TwiceCentreX(br) - TwiceCentreX(me));
     if (aAway != bAway) return aAway < bAway;
     return a.m_nId < b.m_nId;
 }
@@ -459,10 +460,10 @@ bool Enclosed(const Solids& at, const cChara& obj) {
     bool left = false, right = false, above = false, below = false;
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
         if (!OverlapsInside(r, me) || at.StoppedApart(obj, s)) return;
-        if (CentreX(r) < CentreX(me)) left = true;
-        if (CentreX(r) > CentreX(me)) right = true;
-        if (CentreY(r) < CentreY(me)) above = true;
-        if (CentreY(r) > CentreY(me)) below = true;
+        if (TwiceCentreX(r) < TwiceCentreX(me)) left = true;
+        if (TwiceCentreX(r) > TwiceCentreX(me)) right = true;
+        if (TwiceCentreY(r) < TwiceCentreY(me)) above = true;
+        if (TwiceCentreY(r) > TwiceCentreY(me)) below = true;
     });
     return (left && right) || (above && below);
 }
@@ -503,7 +504,7 @@ double Overlap(const SideStopper& left, const SideStopper& right) {
 // goes left.
 bool PartsLeft(const cStageChara& a, const cStageChara& b) {
     const RectD ra = RectOf(a), rb = RectOf(b);
-    if (CentreX(ra) != CentreX(rb)) return CentreX(ra) < CentreX(rb);
+    if (TwiceCentreX(ra) != TwiceCentreX(rb)) return TwiceCentreX(ra) < TwiceCentreX(rb);
     const double ma = ra.left - a.m_rcPrevStep.left, mb = rb.left - b.m_rcPrevStep.left;
     if (ma != mb) return ma > mb;
     return a.m_nId < b.m_nId;
@@ -527,7 +528,7 @@ bool MeetOnSide(const std::vector<SideStopper>& st, size_t i, size_t j, SideMeet
         m = PartsLeft(a, b) ? SideMeeting{i, j, false} : SideMeeting{j, i, false};
         return ra.Overlaps(rb);
     }
-    const bool aLeft = CentreX(a.m_rcPrevStep) < CentreX(b.m_rcPrevStep);
+    const bool aLeft = TwiceCentreX(a.m_rcPrevStep) < TwiceCentreX(b.m_rcPrevStep);
     m = aLeft ? SideMeeting{i, j, true} : SideMeeting{j, i, true};
     return Overlap(st[m.left], st[m.right]) > 0.0;
 }
@@ -664,8 +665,8 @@ int Collide(const Solids& at, cChara& obj) {
     // Beside the object, by where it stands: moving right (or standing) the right side is
     // tried first, moving left the left side.
     const auto sideByPlace = [&](const cStageChara& s, const RectD& r) {
-        const bool onRight = CentreX(r) > CentreX(me);
-        const bool onLeft = CentreX(r) < CentreX(me);
+        const bool onRight = TwiceCentreX(r) > TwiceCentreX(me);
+        const bool onLeft = TwiceCentreX(r) < TwiceCentreX(me);
         side(s, r, obj.m_dVX >= 0.0 ? !onLeft : onRight, false);
     };
     // A solid moving across the object (the two closing on x in this step) that came in
@@ -750,7 +751,7 @@ int Collide(const Solids& at, cChara& obj) {
         // presses it as a solid coming down does (squeezed on the ground).
         if (met == Met::kPlaced) {
             if (overlapY > overlapX) return sideByPlace(s, r);
-            if (CentreY(r) > CentreY(me)) return landOn(s, r, prev);
+            if (TwiceCentreY(r) > TwiceCentreY(me)) return landOn(s, r, prev);
             contact[kTop] = true;
             return over(s, r, prev);
         }
@@ -773,7 +774,7 @@ int Collide(const Solids& at, cChara& obj) {
                     return landOn(s, r, prev);
                 return;
             }
-            const double middle = CentreX(me) / 2;
+            const double middle = TwiceCentreX(me) / 2;
             if (r.left <= middle && r.right >= middle) return over(s, r, prev);
         }
         // Otherwise where they stand decides.
@@ -930,11 +931,11 @@ void PushOut(const Solids& at, cChara& obj, int axis) {
         if (!r.Overlaps(me)) return;
         if (!RidesOn(obj, s)) pushedByOther = true;
         if (axis == 0) {
-            if (CentreX(r) < CentreX(me))
+            if (TwiceCentreX(r) < TwiceCentreX(me))
                 c.left = std::max(c.left, StopBeside(r, obj.m_nBodyWidth, false));
             else
                 c.right = std::min(c.right, StopBeside(r, obj.m_nBodyWidth, true));
-        } else if (CentreY(r) < CentreY(me)) {
+        } else if (TwiceCentreY(r) < TwiceCentreY(me)) {
             c.top = std::max(c.top, r.bottom + 1);
         } else {
             c.bottom = std::min(c.bottom, r.top - obj.m_nBodyHeight);
