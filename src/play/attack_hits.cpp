@@ -42,6 +42,14 @@ class HitIndex {
     // Something ran that may have moved objects or changed the lists.
     void Stale() { ++generation_; }
     uint64_t Generation() const { return generation_; }
+    // Resting characters that the shots and bodies may meet wake before a walk meets them,
+    // once at the start and again after anything that may have moved objects.
+    void WakeReached() {
+        if (wokenAt_ == generation_ || !run_) return;
+        wokenAt_ = generation_;
+        WakeForHits(*run_);
+    }
+    void SetRun(StageRun* run) { run_ = run; }
 
     // The members of `list` (group `group`) from node `from` on whose box may overlap
     // `query`, in list order. Valid until the next call.
@@ -78,6 +86,8 @@ class HitIndex {
     };
     std::vector<Group> groups_[2];
     uint64_t generation_ = 0;
+    uint64_t wokenAt_ = 0;
+    StageRun* run_ = nullptr;
     std::vector<uint32_t> numbers_;
     std::vector<CharaList::iterator> found_;
 };
@@ -99,22 +109,25 @@ HitIndex& Index() {
 template <class Visit>
 int32_t WalkGroup(CharaList& list, size_t group, HitIndex::Box box, const RectD& query,
                   bool nextAfterVisit, Visit visit) {
+    HitIndex& index = Index();
     if (g_exhaustive || list.size() <= kWalkedWhole) {
         for (auto it = list.begin(); it != list.end();) {
             const auto node = it;
             if (!nextAfterVisit) ++it;
+            index.WakeReached();
             if (const int32_t r = visit(**node)) return r;
             if (nextAfterVisit) it = std::next(node);
         }
         return 0;
     }
-    HitIndex& index = Index();
     auto from = list.begin();
     while (from != list.end()) {
+        index.WakeReached();
         const std::vector<CharaList::iterator>& near = index.Near(list, group, box, query, from);
         bool again = false;
         for (const CharaList::iterator node : near) {
             const auto nextBefore = std::next(node);
+            index.WakeReached();
             const uint64_t generation = index.Generation();
             if (const int32_t r = visit(**node)) return r;
             if (index.Generation() != generation) {
@@ -414,7 +427,9 @@ struct HitsRunning {
 
 int32_t ProcessHits(StageRun& run) {
     HitsRunning running(run);
+    Index().SetRun(&run);
     Index().Start(run.charaGroups.size());
+    Index().WakeReached();
     const uint32_t step = run.state.frame;
     const bool thinned = g_Stage.m_nUpdateSpread > 0 && step >= 1 && step <= run.stepMask.size() &&
                          run.stepMask[step - 1] == 0;

@@ -1,0 +1,293 @@
+// Resting characters: which come to rest, what wakes them.
+#include "play/resting.h"
+
+#include <algorithm>
+
+#include "objects/flow_run.h"
+#include "play/stage_run.h"
+
+namespace {
+
+bool g_resting = true;
+
+// A character woken stays awake this many steps before it may rest again, so that one
+// met again and again (a body brushing it, a group walked every step) is not put to rest
+// and woken in every step.
+constexpr uint32_t kAwakeHold = 64;
+constexpr int32_t kEndlessLife = 0x7FFFFFFF;
+// Reach tests are generous by this much: waking one too many costs nothing.
+constexpr double kSlack = 2.0;
+
+// Everything of the character that the camera, a shot or a body can meet.
+RectD Reach(const cStageChara& c) {
+    RectD r{c.m_dX, c.m_dY, c.m_dRight, c.m_dBottom};
+    for (const BodyBox& b : c.m_aBody) {
+        r.left = std::min(r.left, b.rect.left);
+        r.top = std::min(r.top, b.rect.top);
+        r.right = std::max(r.right, b.rect.right);
+        r.bottom = std::max(r.bottom, b.rect.bottom);
+    }
+    return r;
+}
+
+bool Meets(const RectD& a, const RectD& b) {
+    return a.left <= b.right + kSlack && a.right + kSlack >= b.left && a.top <= b.bottom + kSlack &&
+           a.bottom + kSlack >= b.top;
+}
+
+// The resting characters whose reach may meet `rect`, in no particular order.
+template <class Found>
+void RestingNear(RestingCharas& rest, const RectD& rect, Found found) {
+    if (rest.resting.empty()) return;
+    auto it = rest.resting.lower_bound({rect.left - rest.widest - kSlack, 0, nullptr});
+    for (; it != rest.resting.end() && it->left <= rect.right + kSlack; ++it)
+        if (Meets(Reach(*it->chara), rect)) found(*it->chara);
+}
+
+bool FlowMarksClear(const cStageChara& c) {
+    for (const cFlowRun& r : c.m_vFlowRuns)
+        if (r.m_bStartLatch || r.m_bStartedThisFrame) return false;
+    return std::all_of(c.m_vFlowStartedNow.begin(), c.m_vFlowStartedNow.end(),
+                       [](uint8_t v) { return v == 0; });
+}
+
+bool SamePlace(const cStageChara& c) {
+    const RectD at{c.m_dX, c.m_dY, c.m_dRight, c.m_dBottom};
+    const RectD& prev = c.m_rcPrevStep;
+    return c.m_adSaved[0] == at.left && c.m_adSaved[1] == at.top && c.m_adSaved[2] == at.right &&
+           c.m_adSaved[3] == at.bottom && prev.left == at.left && prev.top == at.top &&
+           prev.right == at.right && prev.bottom == at.bottom;
+}
+
+// Whether every walk of the coming update step would leave the character as it is (the
+// activity gives it what CameToRest sets), with the camera where it stands now.
+bool CanRest(StageRun& run, cStageChara& c) {
+    RestingCharas& rest = run.rest;
+    if (c.m_bResting || rest.steps < c.m_nAwakeUntil) return false;
+    // Erasure, removal, the defeat sweep.
+    if (c.m_bRemoved || c.m_bRemoveMark || c.m_bErasePending || c.m_bVanished || c.m_nHP < 1)
+        return false;
+    const cCharaDef& def = c.m_Def;
+    // Solids are met by every mover; group members wake with their group; a character that
+    // ignores the horizontal axis is found by no left edge.
+    if (def.m_bBlockChara || def.m_bGroupMember || c.m_bIgnoreX) return false;
+    // Conditions evaluated in every step, unless they cannot change.
+    if (!def.m_vConds.empty() && !(def.m_bCondLatch && c.m_bCondHeld)) return false;
+    // The life count, the hit period, the contacts, the remembered places, the flow marks.
+    if (c.m_nLife != kEndlessLife || c.m_nHitCooldown > 0 || !c.m_lIgnored.empty())
+        return false;
+    for (uint32_t contact : c.m_abContact)
+        if (contact) return false;
+    if (!SamePlace(c) || c.m_bPushed || c.m_bPostureSet || !FlowMarksClear(c)) return false;
+    // A jump runs on out of view; a rider moves with its solid.
+    if (!c.m_bGravityOff && (c.m_bJumpC || (c.m_bAppeared && c.m_bJumpA))) return false;
+    if (c.Rides()) return false;
+    // Someone points at it: its targeter, its child, a shot aimed at it.
+    if (!c.m_vBackRefs.empty() || !c.m_vShotRefs.empty()) return false;
+    // Erased when it leaves the area round the camera: that test is made on every one.
+    if (run.eraseOutside[0]) return false;
+    if (c.m_nGroupList >= 0 && static_cast<size_t>(c.m_nGroupList) < rest.groupAwakeUntil.size() &&
+        rest.groupAwakeUntil[static_cast<size_t>(c.m_nGroupList)] > rest.steps)
+        return false;
+    if (c.IsInViewAxes(false, c.m_bIgnoreY != 0)) return false;
+    // Two resting bodies would meet in the hits without waking.
+    bool touches = false;
+    RestingNear(rest, Reach(c), [&](cStageChara&) { touches = true; });
+    return !touches;
+}
+
+void ComeToRest(RestingCharas& rest, cStageChara& c) {
+    // What the activity of this step gives it.
+    c.m_bActive = 1;
+    c.m_bInView = 0;
+    c.m_anDerived[0] = 0;
+    c.m_bRunnable = 0;
+    c.m_bResting = 1;
+    c.m_nRestDraw = rest.draws;
+    const RectD reach = Reach(c);
+    c.m_dRestLeft = reach.left;
+    rest.widest = std::max(rest.widest, reach.right - reach.left);
+    rest.resting.insert({reach.left, c.m_nListSeq, &c});
+}
+
+void WakeAll(StageRun& run) {
+    std::vector<cStageChara*> all;
+    for (const RestingCharas::Key& k : run.rest.resting) all.push_back(k.chara);
+    for (cStageChara* c : all) Wake(run, *c);
+}
+
+}  // namespace
+
+void SetRestingForTest(bool on) {
+    g_resting = on;
+}
+
+bool RestingOn() {
+    return g_resting;
+}
+
+void NoteMade(StageRun& run, cStageChara& chara) {
+    RestingCharas& rest = run.rest;
+    SyncCharas(run);
+    chara.m_nListSeq = rest.nextSeq++;
+    rest.awake.push_back(&chara);
+    rest.nodes[&chara] = std::prev(run.objects.charas.end());
+    ++rest.listed;
+}
+
+void NoteUnmade(StageRun& run, cStageChara& chara) {
+    RestingCharas& rest = run.rest;
+    if (!rest.awake.empty() && rest.awake.back() == &chara) rest.awake.pop_back();
+    rest.nodes.erase(&chara);
+    --rest.listed;
+}
+
+void SyncCharas(StageRun& run) {
+    RestingCharas& rest = run.rest;
+    auto& charas = run.objects.charas;
+    if (rest.listed == charas.size() && (charas.empty() || charas.back().m_nListSeq != 0)) return;
+    // Characters came into the list another way (a test lays them out by hand): every one
+    // is numbered again in list order.
+    rest.awake.clear();
+    rest.resting.clear();
+    rest.nodes.clear();
+    for (auto it = charas.begin(); it != charas.end(); ++it) {
+        cStageChara& c = *it;
+        c.m_nListSeq = rest.nextSeq++;
+        rest.nodes[&c] = it;
+        if (c.m_bResting)
+            rest.resting.insert({c.m_dRestLeft, c.m_nListSeq, &c});
+        else
+            rest.awake.push_back(&c);
+    }
+    rest.listed = charas.size();
+    ++rest.version;
+}
+
+void ClearResting(StageRun& run) {
+    RestingCharas& rest = run.rest;
+    rest.awake.clear();
+    rest.resting.clear();
+    rest.nodes.clear();
+    rest.listed = 0;
+    rest.widest = 0.0;
+    rest.steps = 0;
+    rest.draws = 0;
+    rest.drawLog.clear();
+    rest.groupAwakeUntil.clear();
+    ++rest.version;
+}
+
+size_t RestingCount(const StageRun& run) {
+    return run.rest.resting.size();
+}
+
+void RestAndWake(StageRun& run) {
+    RestingCharas& rest = run.rest;
+    SyncCharas(run);
+    ++rest.steps;
+    if (!g_resting) {
+        if (!rest.resting.empty()) WakeAll(run);
+        return;
+    }
+    bool rested = false;
+    for (cStageChara* c : rest.awake)
+        if (CanRest(run, *c)) {
+            ComeToRest(rest, *c);
+            rested = true;
+        }
+    if (rested) {
+        std::erase_if(rest.awake, [](const cStageChara* c) { return c->m_bResting != 0; });
+        ++rest.version;
+    }
+    // Those the camera reaches now: the activity finds them in their appearance area.
+    const PlayState& st = run.state;
+    const RectD view{st.scrollX.m_dPos, st.scrollY.m_dPos, st.scrollX.m_dPos + 640.0,
+                     st.scrollY.m_dPos + 480.0};
+    std::vector<cStageChara*> reached;
+    if (!rest.resting.empty()) {
+        auto it = rest.resting.lower_bound({view.left - rest.widest - kSlack, 0, nullptr});
+        for (; it != rest.resting.end() && it->left <= view.right + kSlack; ++it) {
+            cStageChara& c = *it->chara;
+            if (c.IsInViewAxes(false, c.m_bIgnoreY != 0)) reached.push_back(&c);
+        }
+    }
+    for (cStageChara* c : reached) Wake(run, *c);
+}
+
+void Wake(StageRun& run, cStageChara& chara) {
+    RestingCharas& rest = run.rest;
+    if (!chara.m_bResting) return;
+    rest.resting.erase({chara.m_dRestLeft, chara.m_nListSeq, &chara});
+    if (rest.resting.empty()) rest.widest = 0.0;
+    chara.m_bResting = 0;
+    CatchUpDrawing(run, chara);
+    const auto at = std::upper_bound(
+        rest.awake.begin(), rest.awake.end(), chara.m_nListSeq,
+        [](uint64_t seq, const cStageChara* c) { return seq < c->m_nListSeq; });
+    rest.awake.insert(at, &chara);
+    ++rest.version;
+    chara.m_nAwakeUntil = rest.steps + kAwakeHold;
+}
+
+void WakeNear(StageRun& run, const RectD& rect) {
+    RestingCharas& rest = run.rest;
+    if (rest.resting.empty()) return;
+    std::vector<cStageChara*> reached;
+    RestingNear(rest, rect, [&](cStageChara& c) { reached.push_back(&c); });
+    for (cStageChara* c : reached) Wake(run, *c);
+}
+
+void WakeForHits(StageRun& run) {
+    RestingCharas& rest = run.rest;
+    if (rest.resting.empty()) return;
+    for (const cShotObj& s : run.shots) {
+        WakeNear(run, s.m_rcAttack);
+        WakeNear(run, RectD{s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom});
+    }
+    for (cPlayer& p : run.objects.players) WakeNear(run, p.m_aBody[0].rect);
+    // Waking adds to the awake list: the walk meets the newly woken too, harmlessly.
+    const std::vector<cStageChara*> awake = rest.awake;
+    for (cStageChara* c : awake) WakeNear(run, Reach(*c));
+}
+
+void WakeGroup(StageRun& run, uint32_t group) {
+    RestingCharas& rest = run.rest;
+    if (group >= run.charaGroups.size()) return;
+    if (rest.groupAwakeUntil.size() < run.charaGroups.size())
+        rest.groupAwakeUntil.resize(run.charaGroups.size(), 0);
+    uint32_t& until = rest.groupAwakeUntil[group];
+    // While the group is held awake none of its members came to rest.
+    const bool held = until > rest.steps;
+    until = rest.steps + kAwakeHold;
+    if (held || rest.resting.empty()) return;
+    std::vector<cStageChara*> members;
+    for (cChara* c : run.charaGroups[group])
+        if (auto* s = dynamic_cast<cStageChara*>(c); s && s->m_bResting) members.push_back(s);
+    for (cStageChara* s : members) Wake(run, *s);
+}
+
+void NoteDrawn(StageRun& run, int paused, bool layered) {
+    RestingCharas& rest = run.rest;
+    const uint8_t p = paused ? 1 : 0, l = layered ? 1 : 0;
+    if (rest.drawLog.empty() || rest.drawLog.back().paused != p || rest.drawLog.back().layered != l)
+        rest.drawLog.push_back({rest.draws, p, l});
+    ++rest.draws;
+    rest.drawCamX = run.state.scrollX.m_dPos;
+    rest.drawCamY = run.state.scrollY.m_dPos;
+}
+
+void ForgetResting(StageRun& run, cStageChara& chara) {
+    if (!chara.m_bResting) return;
+    RestingCharas& rest = run.rest;
+    rest.resting.erase({chara.m_dRestLeft, chara.m_nListSeq, &chara});
+    if (rest.resting.empty()) rest.widest = 0.0;
+    chara.m_bResting = 0;
+}
+
+void SweepErasedFromAwake(StageRun& run) {
+    RestingCharas& rest = run.rest;
+    const size_t before = rest.awake.size();
+    std::erase_if(rest.awake, [](const cStageChara* c) { return c->m_bErasePending != 0; });
+    if (rest.awake.size() != before) ++rest.version;
+}
