@@ -111,10 +111,11 @@ void DrawHero(StageDrawScene& scene, cPlayer& hero, DDSURFACEDATA* back, int pau
     DrawSPGauge(hero, back);
 }
 
-// One stage character; 1 when its vanish animation has ended.
-int DrawOneChara(cStageChara& c, DDSURFACEDATA* back, int paused) {
+// One stage character, counted in `drawn` when drawn; 1 when its vanish animation has ended.
+int DrawOneChara(cStageChara& c, DDSURFACEDATA* back, int paused, uint32_t& drawn) {
     if (c.m_bRemoved) return DrawVanish(c, back, paused != 0);
     if (c.m_bActive) {
+        ++drawn;
         c.CalcScreenRect();
         // A hidden character only steps its animation and display effect; its gauges
         // still show.
@@ -157,7 +158,8 @@ void DrawObjectPass(StageRun& run, StageDrawScene& scene, DDSURFACEDATA* back, i
         }
     }
     for (auto it = run.objects.charas.begin(); it != run.objects.charas.end();) {
-        if (InPass(it->m_Def.m_nPriority, pass, layered) && DrawOneChara(*it, back, paused))
+        if (InPass(it->m_Def.m_nPriority, pass, layered) &&
+            DrawOneChara(*it, back, paused, scene.drawnCharas))
             it = EraseVanished(run, it);
         else
             ++it;
@@ -166,6 +168,7 @@ void DrawObjectPass(StageRun& run, StageDrawScene& scene, DDSURFACEDATA* back, i
     for (cShotObj& shot : run.shots) {
         if (!InPass(shot.m_nDepth, pass, layered) || !shot.IsInView()) continue;
         shot.CalcScreenRect();
+        ++scene.drawnShots;
         DrawShot(shot, back, paused != 0);
     }
 }
@@ -627,6 +630,7 @@ void TakeStageDrawSwitches(StageDrawScene& scene) {
 
 void DrawStage(StageRun& run, StageDrawScene& scene, DDSURFACEDATA* back, int playFrame, int paused,
                int beep, int stateText) {
+    scene.drawnCharas = scene.drawnShots = 0;
     DDSURFACEDATA* workA = SheetSurface(kBlockWorkA);
     DDSURFACEDATA* workB = SheetSurface(kBlockWorkB);
     if ((workA && workA->bRecreated) || (workB && workB->bRecreated)) {
