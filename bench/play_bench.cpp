@@ -446,7 +446,8 @@ constexpr int16_t kLongInViewX = 6;
 constexpr int16_t kLongRestX = 24;
 constexpr int kLongRowMost = 100;
 
-// Each character walks a second's part left, the same right, then waits.
+// Each character walks half a second left and half a second right, a dot a frame, then
+// waits 0.3 seconds.
 std::vector<wftest::FlowSpec> LongFlows() {
     const auto walk = [](int32_t dir) {
         wftest::CmdSpec cmd = wftest::Cmd(kCmdStraightMove);
@@ -483,7 +484,8 @@ const cStage& LongStage(int charas) {
     PlaceLongRow(spec, kLongInViewX * 32, kLongInView, 32);
     const int rest = charas - kLongInView;
     const int64_t span = int64_t{kLongColumns - 1 - kLongRestX} * 32;
-    const int step = rest > 0 ? static_cast<int>(std::max<int64_t>(1, span / rest)) : 32;
+    const int step =
+        rest > 0 ? static_cast<int>(std::clamp<int64_t>(span / rest, 1, INT16_MAX)) : 32;
     for (int placed = 0; placed < rest; placed += kLongRowMost)
         PlaceLongRow(spec, kLongRestX * 32 + placed * step, std::min(kLongRowMost, rest - placed),
                      step);
@@ -502,7 +504,7 @@ void BM_LongStage(benchmark::State& state) {
     if (!harness.surface) state.SkipWithError("no drawing surface");
     StageRun& run = harness.Run();
     cKeyState keys;
-    // Where the characters that acted stood before the frame, by their place in the list.
+    // The characters that acted in the last frame and where they stood before this one.
     std::vector<std::pair<const cStageChara*, double>> acting;
     int64_t walked = 0;
     for (auto _ : state) {
