@@ -8,13 +8,21 @@
 // hero, invincible, stands on a ledge in the first yard, from which the view shows all
 // of it. Each benchmark counts what its frames played and stops with an error when the
 // hero dies or a frame passes in which nothing moves.
+//
+// A long stage besides: 1,000 to 100,000 characters over a map of 32,767 columns, a
+// handful of them in the view at the hero's side, walking back and forth, the others
+// spread over the rest of the map; the whole frame (update steps and drawing) timed. It
+// shows what the characters out of the view cost a frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "bench_machine.h"
+#include "core/key_state.h"
 #include "core/log.h"
 #include "data/cmd_types.h"
 #include "data/surface_tables.h"
@@ -26,6 +34,7 @@
 #include "objects/shot_obj.h"
 #include "platform/video/device.h"
 #include "play/play_frame.h"
+#include "play/stage_draw.h"
 #include "play/stage_flows.h"
 #include "support/stage_harness.h"
 
@@ -158,28 +167,32 @@ void AddShots(StageRun& run, int screens = 1) {
     }
 }
 
-// The stage starts and draws through the harness as the game starts and draws it; the
-// thousand shots are the load laid on top, as no flow of this stage fires them.
-struct Stress {
-    Stress(int screens, int blocks)
-        : screens(screens), harness(StressStage(screens, blocks), wftest::RunKind::kFree) {
+// The back buffer of a 640 x 480 window and the sheets the frame draws from, each one
+// opaque colour: every block cell, character and shot of a frame is a real copy, as with
+// a project's pictures. Made after the harness has started its stage.
+class DrawTarget {
+  public:
+    DrawTarget() {
         // The game plays without the trace file the harness keeps for the tests.
         TraceSetup(0, nullptr);
         vid::ResetHooks();
         vid::SetPacingEnabled(false);
         DDResetForTest();
         if (DDInit(0, nullptr, 640, 480, 32, 0, 1, 1, 60, 0, nullptr, nullptr, 0) && MakeSheets())
-            harness.surface = &BackBuffer;
-        AddShots(harness.Run(), screens);
+            surface_ = &BackBuffer;
     }
-    ~Stress() {
+    ~DrawTarget() {
         SetDrawSheets(DrawSheets{});
-        for (DDSURFACEDATA& sheet : sheets) DDReleaseSurface(&sheet);
+        for (DDSURFACEDATA& sheet : sheets_) DDReleaseSurface(&sheet);
         DDResetForTest();
         vid::ResetHooks();
     }
-    // The sheets the frame draws from, each one opaque colour: every block cell,
-    // character and shot of the frame is a real copy, as with a project's pictures.
+    DrawTarget(const DrawTarget&) = delete;
+    DrawTarget& operator=(const DrawTarget&) = delete;
+    // Null when the device or a sheet could not be made.
+    DDSURFACEDATA* Surface() const { return surface_; }
+
+  private:
     bool MakeSheets() {
         const struct {
             int index, width, height;
@@ -193,16 +206,28 @@ struct Stress {
         g_DisplayPalette[2] = {48, 96, 192, 0};
         g_DisplayPalette[3] = {240, 192, 32, 0};
         for (const auto& m : made) {
-            DDSURFACEDATA& sheet = sheets[m.index];
+            DDSURFACEDATA& sheet = sheets_[m.index];
             if (!DDCreateSurface(&sheet, m.width, m.height, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0))
                 return false;
             DDFillSurface(&sheet, m.colour);
         }
         DrawSheets draw;
-        draw.table = sheets;
+        draw.table = sheets_;
         draw.tableSize = kBitmapTableSize;
         SetDrawSheets(draw);
         return true;
+    }
+    DDSURFACEDATA* surface_ = nullptr;
+    DDSURFACEDATA sheets_[kBitmapTableSize];
+};
+
+// The stage starts and draws through the harness as the game starts and draws it; the
+// thousand shots are the load laid on top, as no flow of this stage fires them.
+struct Stress {
+    Stress(int screens, int blocks)
+        : screens(screens), harness(StressStage(screens, blocks), wftest::RunKind::kFree) {
+        harness.surface = target.Surface();
+        AddShots(harness.Run(), screens);
     }
     // Out of the timed region before each frame: shots that left keep their number up,
     // and the stage starts again once it has played its frames.
@@ -218,8 +243,32 @@ struct Stress {
     int screens;
     int played = 0;
     wftest::StageHarness harness;
-    DDSURFACEDATA sheets[kBitmapTableSize];
+    DrawTarget target;
 };
+
+// The counters every benchmark here gives, of the scene after its last frame: the stage
+// characters present, those that acted in the frame's last update step (runnable: the
+// flag the play frame's walk takes a character by, m_bRunnable, which is set only on an
+// active one), and the stage characters and shots the frame's drawing drew (none where
+// the benchmark does not draw).
+struct SceneCount {
+    int64_t characters = 0, active = 0;
+    explicit SceneCount(const StageRun& run) {
+        for (const cStageChara& c : run.objects.charas) {
+            if (c.m_bRemoved) continue;
+            ++characters;
+            active += c.m_bRunnable != 0;
+        }
+    }
+};
+
+void ReportScene(benchmark::State& state, const StageRun& run) {
+    const SceneCount count(run);
+    state.counters["characters"] = static_cast<double>(count.characters);
+    state.counters["active"] = static_cast<double>(count.active);
+    state.counters["drawn_characters"] = g_StageDraw.drawnCharas;
+    state.counters["drawn_shots"] = g_StageDraw.drawnShots;
+}
 
 // What the frames played, frame by frame: the characters (the hero among them) and the
 // shots at each frame's start, the characters that moved, the block characters that
@@ -257,11 +306,14 @@ class Watch {
         const auto perFrame = [&](int64_t n) {
             return frames_ ? static_cast<double>(n) / static_cast<double>(frames_) : 0.0;
         };
+        // Means over the frames.
         state.counters["moved"] = perFrame(moved_);
         state.counters["block_contacts"] = perFrame(contacts_);
         state.counters["hero_alive"] = frames_ > 0 && !heroDied_ ? 1 : 0;
-        state.counters["charas"] = perFrame(charas_);
-        state.counters["shots"] = perFrame(shots_);
+        // Means over the frames, at each frame's start: the characters present, the hero
+        // and the other players among them, and the shots.
+        state.counters["charas_mean"] = perFrame(charas_);
+        state.counters["shots_mean"] = perFrame(shots_);
     }
 
   private:
@@ -335,10 +387,11 @@ void BM_StressUpdate(benchmark::State& state) {
         state.ResumeTiming();
     }
     watch.Report(state);
+    ReportScene(state, s.harness.Run());
     // Seconds of one update per character and shot at the frames' start (printed with its
     // prefix: "250n" is 250 ns).
     state.counters["per_object"] = benchmark::Counter(
-        state.counters["charas"] + state.counters["shots"],
+        state.counters["charas_mean"] + state.counters["shots_mean"],
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
@@ -361,7 +414,9 @@ void BM_StressDraw(benchmark::State& state) {
         s.harness.DrawStage(false);
     }
     watch.Report(state);
-    state.counters["drawn"] = s.harness.drawn;
+    ReportScene(state, s.harness.Run());
+    // The stage drawings of the run, the one drawn with each frame's update included.
+    state.counters["frames_drawn"] = s.harness.drawn;
     // What one frame covers of a cleared screen: the frame timed above draws for real.
     DDFillSurface(&BackBuffer, 0);
     s.harness.DrawStage(false);
@@ -375,5 +430,115 @@ void StressArgs(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_StressUpdate)->Apply(StressArgs);
 BENCHMARK(BM_StressDraw)->Apply(StressArgs);
+
+// ---- The long stage ----------------------------------------------------------------------
+
+constexpr int16_t kLongColumns = 32767;
+constexpr int16_t kLongRows = 15;
+constexpr int16_t kLongFloor = kLongRows - 1;
+// The hero's column; the view, at the stage's left end, shows the columns 0 to 19.
+constexpr int16_t kLongHeroX = 2;
+// The characters in the view: a row of them one a column from this column on.
+constexpr int kLongInView = 8;
+constexpr int16_t kLongInViewX = 6;
+// The others stand from this column (well right of the view) to the stage's end, in
+// rows of at most this many made by one placement, spread evenly.
+constexpr int16_t kLongRestX = 24;
+constexpr int kLongRowMost = 100;
+
+// Each character walks half a second left and half a second right, a dot a frame, then
+// waits 0.3 seconds.
+std::vector<wftest::FlowSpec> LongFlows() {
+    const auto walk = [](int32_t dir) {
+        wftest::CmdSpec cmd = wftest::Cmd(kCmdStraightMove);
+        cmd.useTime = 5;
+        cmd.hasMove = true;
+        cmd.move.values = {{"dir", dir}, {"speed", 10}};
+        return cmd;
+    };
+    wftest::CmdSpec wait = wftest::Cmd(kCmdWait);
+    wait.useTime = 3;
+    return {wftest::Flow(0, {walk(2), walk(3), wait})};
+}
+
+// A placement of `count` characters (1 to 256) from dot x of the floor's row, `step`
+// dots apart.
+void PlaceLongRow(wftest::StageSpec& spec, int32_t x, int count, int step) {
+    wftest::DefSpec& c =
+        wftest::StoredChara(spec, static_cast<int16_t>(x / 32), kLongFloor - 1, 10);
+    c.values["copies"] = static_cast<uint32_t>(count - 1);
+    c.values["rowXBase"] = static_cast<uint32_t>(x % 32);
+    c.values["rowXStep"] = static_cast<uint32_t>(step);
+    c.flows = LongFlows();
+}
+
+// The stage of `charas` characters (kLongInView or more), loaded by the game's own
+// stage loader. The hero is invincible, so that a character that walks into it does not
+// end the play.
+const cStage& LongStage(int charas) {
+    static std::map<int, cStage> made;
+    if (const auto it = made.find(charas); it != made.end()) return it->second;
+    wftest::StageSpec spec =
+        wftest::StoredStage(kLongColumns, kLongRows, kLongHeroX, kLongFloor - 1);
+    wftest::StoredHero(spec).values["immunity"] = 1;
+    PlaceLongRow(spec, kLongInViewX * 32, kLongInView, 32);
+    const int rest = charas - kLongInView;
+    const int64_t span = int64_t{kLongColumns - 1 - kLongRestX} * 32;
+    const int step =
+        rest > 0 ? static_cast<int>(std::clamp<int64_t>(span / rest, 1, INT16_MAX)) : 32;
+    for (int placed = 0; placed < rest; placed += kLongRowMost)
+        PlaceLongRow(spec, kLongRestX * 32 + placed * step, std::min(kLongRowMost, rest - placed),
+                     step);
+    return made.emplace(charas, wftest::LoadStoredStage(spec)).first->second;
+}
+
+// The whole frame, as the stage-play scene plays it: the input (no key held), the
+// update steps and the drawing, with the hero standing. Out of the timed region, each
+// frame's check: the hero lives, the run goes on, every character placed is there and
+// those that act are the ones in the view; after the last frame, that they walked.
+void BM_LongStage(benchmark::State& state) {
+    const int charas = static_cast<int>(state.range(0));
+    wftest::StageHarness harness(LongStage(charas), wftest::RunKind::kFree);
+    DrawTarget target;
+    harness.surface = target.Surface();
+    if (!harness.surface) state.SkipWithError("no drawing surface");
+    StageRun& run = harness.Run();
+    cKeyState keys;
+    // The characters that acted in the last frame and where they stood before this one.
+    std::vector<std::pair<const cStageChara*, double>> acting;
+    int64_t walked = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        acting.clear();
+        for (const cStageChara& c : run.objects.charas)
+            if (c.m_bRunnable) acting.emplace_back(&c, c.m_dX);
+        state.ResumeTiming();
+        const PlayFrameEnd end = PlayFrame(run, harness, keys);
+        state.PauseTiming();
+        for (const auto& [c, x] : acting) walked += c->m_dX != x;
+        const SceneCount count(run);
+        const cChara* hero = run.Hero();
+        const char* error = !hero || hero->m_bRemoved       ? "the hero died"
+                            : end != PlayFrameEnd::kPlaying ? "the run ended"
+                            : count.characters != charas    ? "not the characters placed"
+                            : count.active != kLongInView   ? "the characters in view did not act"
+                                                            : nullptr;
+        if (error) {
+            state.SkipWithError(error);
+            break;
+        }
+        state.ResumeTiming();
+    }
+    ReportScene(state, run);
+    if (!state.error_occurred() && walked == 0)
+        state.SkipWithError("the characters in view did not walk");
+}
+BENCHMARK(BM_LongStage)
+    ->ArgName("characters")
+    ->Arg(1000)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->MinTime(1.0)  // a few frames of the largest
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -43,8 +43,14 @@ void BM_SetStage(benchmark::State& state) {
     const StageRun& run = harness.Run();
     state.counters["characters"] = static_cast<double>(run.objects.charas.size());
     state.counters["hero"] = harness.Hero() ? 1 : 0;
-    state.counters["characters_per_s"] = benchmark::Counter(
-        static_cast<double>(run.objects.charas.size()), benchmark::Counter::kIsIterationInvariantRate);
+    // The characters the set-up leaves runnable (m_bRunnable, the flag by which the play
+    // frame's walk takes a character; set only on an active one).
+    int64_t active = 0;
+    for (const cStageChara& c : run.objects.charas) active += !c.m_bRemoved && c.m_bRunnable;
+    state.counters["active"] = static_cast<double>(active);
+    state.counters["characters_per_s"] =
+        benchmark::Counter(static_cast<double>(run.objects.charas.size()),
+                           benchmark::Counter::kIsIterationInvariantRate);
     if (run.objects.charas.size() != static_cast<size_t>(charas) || !harness.Hero())
         state.SkipWithError("the stage did not set up whole");
 }

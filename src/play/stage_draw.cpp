@@ -111,10 +111,11 @@ void DrawHero(StageDrawScene& scene, cPlayer& hero, DDSURFACEDATA* back, int pau
     DrawSPGauge(hero, back);
 }
 
-// One stage character; 1 when its vanish animation has ended.
-int DrawOneChara(cStageChara& c, DDSURFACEDATA* back, int paused) {
+// One stage character, counted in `drawn` when drawn; 1 when its vanish animation has ended.
+int DrawOneChara(cStageChara& c, DDSURFACEDATA* back, int paused, uint32_t& drawn) {
     if (c.m_bRemoved) return DrawVanish(c, back, paused != 0);
     if (c.m_bActive) {
+        ++drawn;
         c.CalcScreenRect();
         // A hidden character only steps its animation and display effect; its gauges
         // still show.
@@ -148,7 +149,7 @@ void DrawObjectPass(StageRun& run, StageDrawScene& scene, DDSURFACEDATA* back, i
     // Resting characters are out of view: what their drawing would change waits for their
     // waking (CatchUpDrawing). One whose vanish ended leaves at once.
     ForEachAwake(run, run.rest, [&](cStageChara& c) {
-        if (InPass(c.m_Def.m_nPriority, pass, layered) && DrawOneChara(c, back, paused))
+        if (InPass(c.m_Def.m_nPriority, pass, layered) && DrawOneChara(c, back, paused, scene.drawnCharas))
             EraseCharaNow(run, c);
         return true;
     });
@@ -156,6 +157,7 @@ void DrawObjectPass(StageRun& run, StageDrawScene& scene, DDSURFACEDATA* back, i
     for (cShotObj& shot : run.shots) {
         if (!InPass(shot.m_nDepth, pass, layered) || !shot.IsInView()) continue;
         shot.CalcScreenRect();
+        ++scene.drawnShots;
         DrawShot(shot, back, paused != 0);
     }
 }
@@ -224,7 +226,9 @@ void CatchUpDrawing(StageRun& run, cStageChara& chara) {
     for (uint32_t d = chara.m_nRestDraw; d < rest.draws; ++d) {
         while (std::next(log) != rest.drawLog.end() && std::next(log)->first <= d) ++log;
         // One pass a frame meets it, or none when its layer lies past the eight.
-        if (!log->layered || chara.m_Def.m_nPriority < 8) DrawOneChara(chara, nullptr, log->paused);
+        uint32_t drawn = 0;
+        if (!log->layered || chara.m_Def.m_nPriority < 8)
+            DrawOneChara(chara, nullptr, log->paused, drawn);
     }
     chara.m_nRestDraw = rest.draws;
     run.state.scrollX.m_dPos = camX;
@@ -639,6 +643,7 @@ void TakeStageDrawSwitches(StageDrawScene& scene) {
 
 void DrawStage(StageRun& run, StageDrawScene& scene, DDSURFACEDATA* back, int playFrame, int paused,
                int beep, int stateText) {
+    scene.drawnCharas = scene.drawnShots = 0;
     DDSURFACEDATA* workA = SheetSurface(kBlockWorkA);
     DDSURFACEDATA* workB = SheetSurface(kBlockWorkB);
     if ((workA && workA->bRecreated) || (workB && workB->bRecreated)) {

@@ -48,6 +48,9 @@ struct StageDrawScene {
     // objects of its pass; without it the drawing only counts missEnded.
     std::function<void()> heroVanished;
     uint32_t missEnded = 0;
+    // The stage characters (vanishing ones aside) and shots the last drawing drew.
+    uint32_t drawnCharas = 0;
+    uint32_t drawnShots = 0;
     // The menu colours of Direct3D mode made ready for the menus drawn over the stage.
     std::function<void()> prepareMenuColors;
 };
