@@ -41,13 +41,17 @@ class HitIndex {
     }
     // Something ran that may have moved objects or changed the lists.
     void Stale() { ++generation_; }
-    uint64_t Generation() const { return generation_; }
+    // Changes too when a member leaves or rejoins a group list (resting, waking).
+    uint64_t Generation() const { return generation_ + (run_ ? run_->rest.groupsVersion : 0); }
     // Resting characters that the shots and bodies may meet wake before a walk meets them,
     // once at the start and again after anything that may have moved objects.
-    void WakeReached() {
-        if (wokenAt_ == generation_ || !run_) return;
+    // True when one woke (and rejoined its group list).
+    bool WakeReached() {
+        if (wokenAt_ == generation_ || !run_) return false;
         wokenAt_ = generation_;
+        const uint64_t before = run_->rest.groupsVersion;
         WakeForHits(*run_);
+        return run_->rest.groupsVersion != before;
     }
     void SetRun(StageRun* run) { run_ = run; }
 
@@ -56,7 +60,7 @@ class HitIndex {
     const std::vector<CharaList::iterator>& Near(CharaList& list, size_t group, Box box,
                                                  const RectD& query, CharaList::iterator from) {
         Group& g = groups_[box][group];
-        if (g.builtAt != generation_) {
+        if (g.builtAt != Generation()) {
             g.grid.Reset();
             g.nodes.clear();
             for (auto it = list.begin(); it != list.end(); ++it) {
@@ -64,7 +68,7 @@ class HitIndex {
                 g.grid.Add((*it)->m_aBody[box].rect);
             }
             g.grid.Build();
-            g.builtAt = generation_;
+            g.builtAt = Generation();
         }
         found_.clear();
         uint32_t first = 0;
@@ -112,9 +116,9 @@ int32_t WalkGroup(CharaList& list, size_t group, HitIndex::Box box, const RectD&
     HitIndex& index = Index();
     if (g_exhaustive || list.size() <= kWalkedWhole) {
         for (auto it = list.begin(); it != list.end();) {
+            index.WakeReached();  // those woken rejoin the list at their places
             const auto node = it;
             if (!nextAfterVisit) ++it;
-            index.WakeReached();
             if (const int32_t r = visit(**node)) return r;
             if (nextAfterVisit) it = std::next(node);
         }
@@ -126,8 +130,13 @@ int32_t WalkGroup(CharaList& list, size_t group, HitIndex::Box box, const RectD&
         const std::vector<CharaList::iterator>& near = index.Near(list, group, box, query, from);
         bool again = false;
         for (const CharaList::iterator node : near) {
+            if (index.WakeReached()) {
+                // Those woken rejoined the list: asked again from this member on.
+                from = node;
+                again = true;
+                break;
+            }
             const auto nextBefore = std::next(node);
-            index.WakeReached();
             const uint64_t generation = index.Generation();
             if (const int32_t r = visit(**node)) return r;
             if (index.Generation() != generation) {

@@ -217,14 +217,20 @@ int CreateSummonedItem(StageRun& run, const cItemDef& source, double x, double y
 void EnterGroup(StageRun& run, cChara& chara) {
     CharaList& group = V(run.charaGroups, static_cast<int>(chara.m_nMapValue));
     group.push_back(&chara);
+    const size_t index = static_cast<size_t>(&group - run.charaGroups.data());
     if (auto* s = dynamic_cast<cStageChara*>(&chara)) {
-        s->m_nGroupList = static_cast<int8_t>(&group - run.charaGroups.data());
+        s->m_nGroupList = static_cast<int8_t>(index);
         s->m_itGroup = std::prev(group.end());
     }
+    NoteJoinedGroup(run, chara, index);
 }
 
 void LeaveGroup(StageRun& run, cChara& chara) {
     auto* s = dynamic_cast<cStageChara*>(&chara);
+    if (s && s->m_bResting) {
+        LeaveGroupResting(run, *s);
+        return;
+    }
     if (s && s->m_nGroupList >= 0 &&
         static_cast<size_t>(s->m_nGroupList) < run.charaGroups.size()) {
         // The entry it made when it joined; a stage character joins one group once.

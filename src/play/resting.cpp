@@ -86,17 +86,24 @@ bool CanRest(StageRun& run, cStageChara& c) {
     if (!c.m_vBackRefs.empty() || !c.m_vShotRefs.empty()) return false;
     // Erased when it leaves the area round the camera: that test is made on every one.
     if (run.eraseOutside[0]) return false;
-    if (c.m_nGroupList >= 0 && static_cast<size_t>(c.m_nGroupList) < rest.groupAwakeUntil.size() &&
-        rest.groupAwakeUntil[static_cast<size_t>(c.m_nGroupList)] > rest.steps)
-        return false;
+    if (c.m_nGroupList >= 0) {
+        const auto g = static_cast<size_t>(c.m_nGroupList);
+        if (g < rest.groupAwakeUntil.size() && rest.groupAwakeUntil[g] > rest.steps) return false;
+        if (g >= rest.groupUnordered.size() || rest.groupUnordered[g]) return false;
+    }
     if (c.IsInViewAxes(false, c.m_bIgnoreY != 0)) return false;
-    // Two resting bodies would meet in the hits without waking.
+    // Two resting bodies of different groups would meet in the body contacts without
+    // waking (members of one group never meet).
     bool touches = false;
-    RestingNear(rest, Reach(c), [&](cStageChara&) { touches = true; });
+    if (c.m_nGroupList >= 0)
+        RestingNear(rest, Reach(c), [&](cStageChara& o) {
+            if (o.m_nGroupList >= 0 && o.m_nGroupList != c.m_nGroupList) touches = true;
+        });
     return !touches;
 }
 
-void ComeToRest(RestingCharas& rest, cStageChara& c) {
+void ComeToRest(StageRun& run, cStageChara& c) {
+    RestingCharas& rest = run.rest;
     // What the activity of this step gives it.
     c.m_bActive = 1;
     c.m_bInView = 0;
@@ -108,12 +115,65 @@ void ComeToRest(RestingCharas& rest, cStageChara& c) {
     c.m_dRestLeft = reach.left;
     rest.widest = std::max(rest.widest, reach.right - reach.left);
     rest.resting.insert({reach.left, c.m_nListSeq, &c});
+    if (c.m_nGroupList >= 0) {
+        const auto g = static_cast<size_t>(c.m_nGroupList);
+        run.charaGroups[g].erase(c.m_itGroup);
+        rest.restingInGroup[g].emplace(c.m_nListSeq, &c);
+        ++rest.groupsVersion;
+    }
+}
+
+uint64_t SeqOf(const cChara* c) {
+    const auto* s = dynamic_cast<const cStageChara*>(c);
+    return s ? s->m_nListSeq : 0;  // the players stand first
+}
+
+// Woken characters back in their group lists, each at its place, in one walk per group.
+void Rejoin(StageRun& run, const std::vector<cStageChara*>& woken) {
+    RestingCharas& rest = run.rest;
+    for (size_t g = 0; g < rest.restingInGroup.size() && g < run.charaGroups.size(); ++g) {
+        CharaList& list = run.charaGroups[g];
+        auto at = list.begin();
+        for (cStageChara* c : woken) {
+            if (c->m_nGroupList != static_cast<int8_t>(g)) continue;
+            while (at != list.end() && SeqOf(*at) < c->m_nListSeq) ++at;
+            c->m_itGroup = list.insert(at, c);
+            rest.restingInGroup[g].erase(c->m_nListSeq);
+            ++rest.groupsVersion;
+        }
+    }
+}
+
+// Wakes these resting characters (any order; each once).
+void WakeMany(StageRun& run, std::vector<cStageChara*> woken) {
+    RestingCharas& rest = run.rest;
+    if (woken.empty()) return;
+    std::sort(woken.begin(), woken.end(), [](const cStageChara* a, const cStageChara* b) {
+        return a->m_nListSeq < b->m_nListSeq;
+    });
+    woken.erase(std::unique(woken.begin(), woken.end()), woken.end());
+    for (cStageChara* c : woken) {
+        rest.resting.erase({c->m_dRestLeft, c->m_nListSeq, c});
+        c->m_bResting = 0;
+        c->m_nAwakeUntil = rest.steps + kAwakeHold;
+    }
+    if (rest.resting.empty()) rest.widest = 0.0;
+    Rejoin(run, woken);
+    std::vector<cStageChara*> merged;
+    merged.reserve(rest.awake.size() + woken.size());
+    std::merge(rest.awake.begin(), rest.awake.end(), woken.begin(), woken.end(),
+               std::back_inserter(merged), [](const cStageChara* a, const cStageChara* b) {
+                   return a->m_nListSeq < b->m_nListSeq;
+               });
+    rest.awake.swap(merged);
+    ++rest.version;
+    for (cStageChara* c : woken) CatchUpDrawing(run, *c);
 }
 
 void WakeAll(StageRun& run) {
     std::vector<cStageChara*> all;
     for (const RestingCharas::Key& k : run.rest.resting) all.push_back(k.chara);
-    for (cStageChara* c : all) Wake(run, *c);
+    WakeMany(run, std::move(all));
 }
 
 }  // namespace
@@ -128,7 +188,11 @@ bool RestingOn() {
 
 void NoteMade(StageRun& run, cStageChara& chara) {
     RestingCharas& rest = run.rest;
-    SyncCharas(run);
+    // The character is the list's last already.
+    if (rest.listed + 1 != run.objects.charas.size() || &run.objects.charas.back() != &chara) {
+        SyncCharas(run);
+        return;
+    }
     chara.m_nListSeq = rest.nextSeq++;
     rest.awake.push_back(&chara);
     rest.nodes[&chara] = std::prev(run.objects.charas.end());
@@ -175,7 +239,33 @@ void ClearResting(StageRun& run) {
     rest.draws = 0;
     rest.drawLog.clear();
     rest.groupAwakeUntil.clear();
+    rest.restingInGroup.clear();
+    rest.groupLastSeq.clear();
+    rest.groupUnordered.clear();
+    ++rest.groupsVersion;
     ++rest.version;
+}
+
+void NoteJoinedGroup(StageRun& run, cChara& chara, size_t group) {
+    RestingCharas& rest = run.rest;
+    if (rest.groupLastSeq.size() <= group) {
+        rest.groupLastSeq.resize(group + 1, 0);
+        rest.groupUnordered.resize(group + 1, 0);
+        rest.restingInGroup.resize(group + 1);
+    }
+    const uint64_t seq = SeqOf(&chara);
+    // Players before every stage character, stage characters in list order.
+    if (seq == 0 ? rest.groupLastSeq[group] != 0 : seq <= rest.groupLastSeq[group])
+        rest.groupUnordered[group] = 1;
+    rest.groupLastSeq[group] = std::max(rest.groupLastSeq[group], seq);
+    ++rest.groupsVersion;
+}
+
+void LeaveGroupResting(StageRun& run, cStageChara& chara) {
+    RestingCharas& rest = run.rest;
+    if (chara.m_nGroupList >= 0 && static_cast<size_t>(chara.m_nGroupList) < rest.restingInGroup.size())
+        rest.restingInGroup[static_cast<size_t>(chara.m_nGroupList)].erase(chara.m_nListSeq);
+    chara.m_nGroupList = -1;
 }
 
 size_t RestingCount(const StageRun& run) {
@@ -193,7 +283,7 @@ void RestAndWake(StageRun& run) {
     bool rested = false;
     for (cStageChara* c : rest.awake)
         if (CanRest(run, *c)) {
-            ComeToRest(rest, *c);
+            ComeToRest(run, *c);
             rested = true;
         }
     if (rested) {
@@ -212,22 +302,11 @@ void RestAndWake(StageRun& run) {
             if (c.IsInViewAxes(false, c.m_bIgnoreY != 0)) reached.push_back(&c);
         }
     }
-    for (cStageChara* c : reached) Wake(run, *c);
+    WakeMany(run, std::move(reached));
 }
 
 void Wake(StageRun& run, cStageChara& chara) {
-    RestingCharas& rest = run.rest;
-    if (!chara.m_bResting) return;
-    rest.resting.erase({chara.m_dRestLeft, chara.m_nListSeq, &chara});
-    if (rest.resting.empty()) rest.widest = 0.0;
-    chara.m_bResting = 0;
-    CatchUpDrawing(run, chara);
-    const auto at = std::upper_bound(
-        rest.awake.begin(), rest.awake.end(), chara.m_nListSeq,
-        [](uint64_t seq, const cStageChara* c) { return seq < c->m_nListSeq; });
-    rest.awake.insert(at, &chara);
-    ++rest.version;
-    chara.m_nAwakeUntil = rest.steps + kAwakeHold;
+    if (chara.m_bResting) WakeMany(run, {&chara});
 }
 
 void WakeNear(StageRun& run, const RectD& rect) {
@@ -235,7 +314,7 @@ void WakeNear(StageRun& run, const RectD& rect) {
     if (rest.resting.empty()) return;
     std::vector<cStageChara*> reached;
     RestingNear(rest, rect, [&](cStageChara& c) { reached.push_back(&c); });
-    for (cStageChara* c : reached) Wake(run, *c);
+    WakeMany(run, std::move(reached));
 }
 
 void WakeForHits(StageRun& run) {
@@ -260,11 +339,10 @@ void WakeGroup(StageRun& run, uint32_t group) {
     // While the group is held awake none of its members came to rest.
     const bool held = until > rest.steps;
     until = rest.steps + kAwakeHold;
-    if (held || rest.resting.empty()) return;
+    if (held || group >= rest.restingInGroup.size() || rest.restingInGroup[group].empty()) return;
     std::vector<cStageChara*> members;
-    for (cChara* c : run.charaGroups[group])
-        if (auto* s = dynamic_cast<cStageChara*>(c); s && s->m_bResting) members.push_back(s);
-    for (cStageChara* s : members) Wake(run, *s);
+    for (const auto& [seq, c] : rest.restingInGroup[group]) members.push_back(c);
+    WakeMany(run, std::move(members));
 }
 
 void NoteDrawn(StageRun& run, int paused, bool layered) {
@@ -280,6 +358,7 @@ void NoteDrawn(StageRun& run, int paused, bool layered) {
 void ForgetResting(StageRun& run, cStageChara& chara) {
     if (!chara.m_bResting) return;
     RestingCharas& rest = run.rest;
+    LeaveGroupResting(run, chara);
     rest.resting.erase({chara.m_dRestLeft, chara.m_nListSeq, &chara});
     if (rest.resting.empty()) rest.widest = 0.0;
     chara.m_bResting = 0;

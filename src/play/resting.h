@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -55,6 +56,13 @@ struct RestingCharas {
     std::vector<uint32_t> groupAwakeUntil;
     // The range areas read the groups: they only read what resting leaves exact.
     bool readingGroups = false;
+    // A resting character is out of its group list (the hits walk the lists); it goes back
+    // to its place on waking. The lists keep the players first and the stage characters in
+    // list order; a group where that does not hold keeps every member awake.
+    std::vector<std::map<uint64_t, cStageChara*>> restingInGroup;
+    std::vector<uint64_t> groupLastSeq;
+    std::vector<uint8_t> groupUnordered;
+    uint64_t groupsVersion = 0;  // changes whenever a member leaves or rejoins a list
 };
 
 // Test hook: with false no character ever rests (each walk meets every character, as before).
@@ -84,6 +92,9 @@ void NoteDrawn(StageRun& run, int paused, bool layered);
 // Implemented by the stage drawing: the drawn frames a character missed while it rested,
 // played back on it without a surface, the camera standing where it stood in each.
 void CatchUpDrawing(StageRun& run, cStageChara& chara);
+// A character joined group list `group` (at its end) / a resting one leaves its group.
+void NoteJoinedGroup(StageRun& run, cChara& chara, size_t group);
+void LeaveGroupResting(StageRun& run, cStageChara& chara);
 // An erased character leaves the resting set (the awake list is swept by ForgetErased).
 void ForgetResting(StageRun& run, cStageChara& chara);
 // The awake list without the characters whose erasure is pending.
