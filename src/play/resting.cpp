@@ -170,13 +170,13 @@ void WakeMany(StageRun& run, std::vector<cStageChara*> woken) {
     for (cStageChara* c : woken) CatchUpDrawing(run, *c);
 }
 
+}  // namespace
+
 void WakeAll(StageRun& run) {
     std::vector<cStageChara*> all;
     for (const RestingCharas::Key& k : run.rest.resting) all.push_back(k.chara);
     WakeMany(run, std::move(all));
 }
-
-}  // namespace
 
 void SetRestingForTest(bool on) {
     g_resting = on;

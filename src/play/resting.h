@@ -81,6 +81,8 @@ void ClearResting(StageRun& run);
 void RestAndWake(StageRun& run);
 // Wakes one character: its drawing catches up and it takes its place in the awake list.
 void Wake(StageRun& run, cStageChara& chara);
+// Wakes every resting character.
+void WakeAll(StageRun& run);
 // Wakes every resting character whose reach overlaps `rect`.
 void WakeNear(StageRun& run, const RectD& rect);
 // Before the hits: every resting character a shot or an awake body may meet.
