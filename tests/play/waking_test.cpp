@@ -157,12 +157,14 @@ TEST(Resting, StagesPlayAlikeWithCharactersRestingOrNot) {
              }
          },
          [=](uint32_t f) { return f < 250 ? right : f < 400 ? left : PadInput{}; }},
-        {"shots flying off the view past resting characters; a solid and its rider beyond", 30,
+        {"shots flying off the view defeat resting characters; a solid and its rider beyond", 30,
          [](StageSpec& s) {
+             s.values["m_bHitInViewOnly"] = 0;  // shots hit out of view too
              DefSpec& gunner = wftest::StoredChara(s, 6, kRestGround, 50);
              gunner.values["side"] = 0;  // the hero's: its shots hit the others
              gunner.values["facing"] = 1;
              gunner.values["mapValue"] = 0;  // its shots meet the group of the others
+             gunner.values["appearCond"] = 1;  // runs on once it ran, in view or not
              gunner.flows = {wftest::Flow(0, {RestFarShot(), RestTimed(kCmdWait, 7)})};
              for (int16_t x = 30; x < 90; x += 4) wftest::StoredChara(s, x, kRestGround, 1);
              DefSpec& solid = RestPacer(s, 95, 50);
@@ -174,6 +176,7 @@ TEST(Resting, StagesPlayAlikeWithCharactersRestingOrNot) {
          [](StageSpec& s) {
              for (int16_t x = 30; x < 120; x += 6) RestPacer(s, x, 5);
              DefSpec& searcher = wftest::StoredChara(s, 7, kRestGround, 50);
+             searcher.values["appearCond"] = 1;
              CmdSpec warp = RestTimed(kCmdWarp, 0);
              warp.hasMove = true;
              warp.move.values = {{"kind", 2}, {"dir", 2}, {"distance", 3}};
