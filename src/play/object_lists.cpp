@@ -286,13 +286,15 @@ void FlushErasures(StageRun& run) {
         SweepErasedFromAwake(run);
         RestingCharas& rest = run.rest;
         for (cStageChara* chara : charas) {
-            const auto node = rest.nodes.find(chara);
-            rest.nodes.erase(chara);
             --rest.listed;
-            if (node != rest.nodes.end())
-                lists.charas.erase(node->second);
-            else
+            const auto node = rest.nodes.find(chara);
+            if (node == rest.nodes.end()) {
                 EraseFrom(lists.charas, chara);
+                continue;
+            }
+            const auto it = node->second;
+            rest.nodes.erase(node);
+            lists.charas.erase(it);
         }
     }
     for (cItemObj* item : items) EraseFrom(lists.items, item);

@@ -215,14 +215,18 @@ void SyncCharas(StageRun& run) {
     rest.awake.clear();
     rest.resting.clear();
     rest.nodes.clear();
+    for (auto& members : rest.restingInGroup) members.clear();
     for (auto it = charas.begin(); it != charas.end(); ++it) {
         cStageChara& c = *it;
         c.m_nListSeq = rest.nextSeq++;
         rest.nodes[&c] = it;
-        if (c.m_bResting)
-            rest.resting.insert({c.m_dRestLeft, c.m_nListSeq, &c});
-        else
+        if (!c.m_bResting) {
             rest.awake.push_back(&c);
+            continue;
+        }
+        rest.resting.insert({c.m_dRestLeft, c.m_nListSeq, &c});
+        if (c.m_nGroupList >= 0 && static_cast<size_t>(c.m_nGroupList) < rest.restingInGroup.size())
+            rest.restingInGroup[static_cast<size_t>(c.m_nGroupList)].emplace(c.m_nListSeq, &c);
     }
     rest.listed = charas.size();
     ++rest.version;

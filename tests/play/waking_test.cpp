@@ -202,8 +202,9 @@ TEST(Resting, StagesPlayAlikeWithCharactersRestingOrNot) {
                 const RestState& b = on.frames[f][i];
                 ASSERT_TRUE(a.Logic() == b.Logic()) << "frame " << f << ", character " << b.id;
                 // A resting character's drawing state catches up when it wakes.
-                if (!b.resting)
+                if (!b.resting) {
                     ASSERT_TRUE(a.Drawing() == b.Drawing()) << "frame " << f << ", character " << b.id;
+                }
             }
         }
         EXPECT_EQ(off.hashes, on.hashes);
