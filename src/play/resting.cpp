@@ -17,16 +17,30 @@ constexpr uint32_t kAwakeHold = 64;
 constexpr int32_t kEndlessLife = 0x7FFFFFFF;
 // Reach tests are generous by this much: waking one too many costs nothing.
 constexpr double kSlack = 2.0;
+// What the drawing of a character puts round its graphic (gauges, the held item's icon,
+// the display effects) stays within this many dots of it.
+constexpr double kDrawnAround = 160.0;
+
+void Grow(RectD& r, const RectD& by) {
+    r.left = std::min(r.left, by.left);
+    r.top = std::min(r.top, by.top);
+    r.right = std::max(r.right, by.right);
+    r.bottom = std::max(r.bottom, by.bottom);
+}
 
 // Everything of the character that the camera, a shot or a body can meet.
-RectD Reach(const cStageChara& c) {
+RectD BodyReach(const cChara& c) {
     RectD r{c.m_dX, c.m_dY, c.m_dRight, c.m_dBottom};
-    for (const BodyBox& b : c.m_aBody) {
-        r.left = std::min(r.left, b.rect.left);
-        r.top = std::min(r.top, b.rect.top);
-        r.right = std::max(r.right, b.rect.right);
-        r.bottom = std::max(r.bottom, b.rect.bottom);
-    }
+    for (const BodyBox& b : c.m_aBody) Grow(r, b.rect);
+    return r;
+}
+
+// That and the part of the stage its drawing may cover.
+RectD Reach(const cStageChara& c) {
+    RectD r = BodyReach(c);
+    const double gx = c.m_dX - c.m_nGraphicOffsetX, gy = c.m_dY - c.m_nGraphicOffsetY;
+    Grow(r, {gx - kDrawnAround, gy - kDrawnAround, gx + c.m_nGraphicWidth + kDrawnAround,
+             gy + c.m_nGraphicHeight + kDrawnAround});
     return r;
 }
 
@@ -71,6 +85,8 @@ bool CanRest(StageRun& run, cStageChara& c) {
     // Solids are met by every mover; group members wake with their group; a character that
     // ignores the horizontal axis is found by no left edge.
     if (def.m_bBlockChara || def.m_bGroupMember || c.m_bIgnoreX) return false;
+    // Drawn where the screen says, wherever it stands.
+    if (c.m_bScreenFixedX || c.m_bScreenFixedY) return false;
     // Conditions evaluated in every step, unless they cannot change.
     if (!def.m_vConds.empty() && !(def.m_bCondLatch && c.m_bCondHeld)) return false;
     // The life count, the hit period, the contacts, the remembered places, the flow marks.
@@ -96,7 +112,7 @@ bool CanRest(StageRun& run, cStageChara& c) {
     // waking (members of one group never meet).
     bool touches = false;
     if (c.m_nGroupList >= 0)
-        RestingNear(rest, Reach(c), [&](cStageChara& o) {
+        RestingNear(rest, BodyReach(c), [&](cStageChara& o) {
             if (o.m_nGroupList >= 0 && o.m_nGroupList != c.m_nGroupList) touches = true;
         });
     return !touches;
@@ -328,10 +344,10 @@ void WakeForHits(StageRun& run) {
         WakeNear(run, s.m_rcAttack);
         WakeNear(run, RectD{s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom});
     }
-    for (cPlayer& p : run.objects.players) WakeNear(run, p.m_aBody[0].rect);
+    for (cPlayer& p : run.objects.players) WakeNear(run, BodyReach(p));
     // Waking adds to the awake list: the walk meets the newly woken too, harmlessly.
     const std::vector<cStageChara*> awake = rest.awake;
-    for (cStageChara* c : awake) WakeNear(run, Reach(*c));
+    for (cStageChara* c : awake) WakeNear(run, BodyReach(*c));
 }
 
 void WakeGroup(StageRun& run, uint32_t group) {
@@ -351,6 +367,11 @@ void WakeGroup(StageRun& run, uint32_t group) {
 
 void NoteDrawn(StageRun& run, int paused, bool layered) {
     RestingCharas& rest = run.rest;
+    // The camera moved in the frame's steps: those whose drawing may reach the screen now
+    // wake and are drawn (a character is drawn, off the view or on it, while it is active).
+    const PlayState& st = run.state;
+    WakeNear(run, RectD{st.scrollX.m_dPos, st.scrollY.m_dPos, st.scrollX.m_dPos + 640.0,
+                        st.scrollY.m_dPos + 480.0});
     const uint8_t p = paused ? 1 : 0, l = layered ? 1 : 0;
     if (rest.drawLog.empty() || rest.drawLog.back().paused != p || rest.drawLog.back().layered != l)
         rest.drawLog.push_back({rest.draws, p, l});
