@@ -49,13 +49,18 @@ bool Meets(const RectD& a, const RectD& b) {
            a.bottom + kSlack >= b.top;
 }
 
+// What of a resting character a query meets: its bodies, or its drawing as well.
+enum class RestReach { kBodies, kDrawing };
+
 // The resting characters whose reach may meet `rect`, in no particular order.
 template <class Found>
-void RestingNear(RestingCharas& rest, const RectD& rect, Found found) {
+void RestingNear(RestingCharas& rest, const RectD& rect, RestReach met, Found found) {
     if (rest.resting.empty()) return;
     auto it = rest.resting.lower_bound({rect.left - rest.widest - kSlack, 0, nullptr});
-    for (; it != rest.resting.end() && it->left <= rect.right + kSlack; ++it)
-        if (Meets(Reach(*it->chara), rect)) found(*it->chara);
+    for (; it != rest.resting.end() && it->left <= rect.right + kSlack; ++it) {
+        const cStageChara& c = *it->chara;
+        if (Meets(met == RestReach::kBodies ? BodyReach(c) : Reach(c), rect)) found(*it->chara);
+    }
 }
 
 bool FlowMarksClear(const cStageChara& c) {
@@ -112,7 +117,7 @@ bool CanRest(StageRun& run, cStageChara& c) {
     // waking (members of one group never meet).
     bool touches = false;
     if (c.m_nGroupList >= 0)
-        RestingNear(rest, BodyReach(c), [&](cStageChara& o) {
+        RestingNear(rest, BodyReach(c), RestReach::kBodies, [&](cStageChara& o) {
             if (o.m_nGroupList >= 0 && o.m_nGroupList != c.m_nGroupList) touches = true;
         });
     return !touches;
@@ -329,11 +334,12 @@ void Wake(StageRun& run, cStageChara& chara) {
     if (chara.m_bResting) WakeMany(run, {&chara});
 }
 
-void WakeNear(StageRun& run, const RectD& rect) {
+void WakeNear(StageRun& run, const RectD& rect, bool drawing) {
     RestingCharas& rest = run.rest;
     if (rest.resting.empty()) return;
     std::vector<cStageChara*> reached;
-    RestingNear(rest, rect, [&](cStageChara& c) { reached.push_back(&c); });
+    RestingNear(rest, rect, drawing ? RestReach::kDrawing : RestReach::kBodies,
+                [&](cStageChara& c) { reached.push_back(&c); });
     WakeMany(run, std::move(reached));
 }
 
@@ -341,13 +347,19 @@ void WakeForHits(StageRun& run) {
     RestingCharas& rest = run.rest;
     if (rest.resting.empty()) return;
     for (const cShotObj& s : run.shots) {
-        WakeNear(run, s.m_rcAttack);
-        WakeNear(run, RectD{s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom});
+        WakeNear(run, s.m_rcAttack, false);
+        WakeNear(run, RectD{s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom}, false);
     }
-    for (cPlayer& p : run.objects.players) WakeNear(run, BodyReach(p));
-    // Waking adds to the awake list: the walk meets the newly woken too, harmlessly.
-    const std::vector<cStageChara*> awake = rest.awake;
-    for (cStageChara* c : awake) WakeNear(run, BodyReach(*c));
+    for (cPlayer& p : run.objects.players) WakeNear(run, BodyReach(p), false);
+    // Bodies meet only bodies of other groups (and only those in a group list).
+    std::vector<cStageChara*> reached;
+    for (const cStageChara* c : rest.awake) {
+        if (c->m_nGroupList < 0) continue;
+        RestingNear(rest, BodyReach(*c), RestReach::kBodies, [&](cStageChara& o) {
+            if (o.m_nGroupList >= 0 && o.m_nGroupList != c->m_nGroupList) reached.push_back(&o);
+        });
+    }
+    WakeMany(run, std::move(reached));
 }
 
 void WakeGroup(StageRun& run, uint32_t group) {
@@ -370,8 +382,10 @@ void NoteDrawn(StageRun& run, int paused, bool layered) {
     // The camera moved in the frame's steps: those whose drawing may reach the screen now
     // wake and are drawn (a character is drawn, off the view or on it, while it is active).
     const PlayState& st = run.state;
-    WakeNear(run, RectD{st.scrollX.m_dPos, st.scrollY.m_dPos, st.scrollX.m_dPos + 640.0,
-                        st.scrollY.m_dPos + 480.0});
+    WakeNear(run,
+             RectD{st.scrollX.m_dPos, st.scrollY.m_dPos, st.scrollX.m_dPos + 640.0,
+                   st.scrollY.m_dPos + 480.0},
+             true);
     const uint8_t p = paused ? 1 : 0, l = layered ? 1 : 0;
     if (rest.drawLog.empty() || rest.drawLog.back().paused != p || rest.drawLog.back().layered != l)
         rest.drawLog.push_back({rest.draws, p, l});

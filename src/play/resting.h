@@ -83,8 +83,8 @@ void RestAndWake(StageRun& run);
 void Wake(StageRun& run, cStageChara& chara);
 // Wakes every resting character.
 void WakeAll(StageRun& run);
-// Wakes every resting character whose reach overlaps `rect`.
-void WakeNear(StageRun& run, const RectD& rect);
+// Wakes every resting character whose bodies (with `drawing`, whose drawing) may meet `rect`.
+void WakeNear(StageRun& run, const RectD& rect, bool drawing);
 // Before the hits: every resting character a shot or an awake body may meet.
 void WakeForHits(StageRun& run);
 // A group list handed to a command or an object: its members wake and stay awake a while.
@@ -97,7 +97,7 @@ void CatchUpDrawing(StageRun& run, cStageChara& chara);
 // A character joined group list `group` (at its end) / a resting one leaves its group.
 void NoteJoinedGroup(StageRun& run, cChara& chara, size_t group);
 void LeaveGroupResting(StageRun& run, cStageChara& chara);
-// An erased character leaves the resting set (the awake list is swept by ForgetErased).
+// An erased character leaves the resting set (the awake list is swept by SweepErasedFromAwake).
 void ForgetResting(StageRun& run, cStageChara& chara);
 // The awake list without the characters whose erasure is pending.
 void SweepErasedFromAwake(StageRun& run);
