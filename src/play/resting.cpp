@@ -35,7 +35,7 @@ RectD BodyReach(const cChara& c) {
     return r;
 }
 
-// That and the part of the stage its drawing may cover.
+// That and the stretch of the stage its drawing may cover.
 RectD Reach(const cStageChara& c) {
     RectD r = BodyReach(c);
     const double gx = c.m_dX - c.m_nGraphicOffsetX, gy = c.m_dY - c.m_nGraphicOffsetY;
