@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "objects/display_effects.h"
 #include "objects/flow_run.h"
 #include "play/stage_run.h"
 
@@ -17,9 +18,9 @@ constexpr uint32_t kAwakeHold = 64;
 constexpr int32_t kEndlessLife = 0x7FFFFFFF;
 // Reach tests are generous by this much: waking one too many costs nothing.
 constexpr double kSlack = 2.0;
-// What the drawing of a character puts round its graphic (gauges, the held item's icon,
-// the display effects) stays within this many dots of it.
-constexpr double kDrawnAround = 160.0;
+// The icon a character shows over its graphic's top left is 32 dots square (its graphic's
+// size when larger); its gauges are 50 dots centred over its graphic, up to 7 dots above.
+constexpr double kIconAround = 32.0;
 
 void Grow(RectD& r, const RectD& by) {
     r.left = std::min(r.left, by.left);
@@ -35,13 +36,40 @@ RectD BodyReach(const cChara& c) {
     return r;
 }
 
+// How far round its graphic the drawing of a resting character may reach (its display
+// effect stays inside the graphic, see DrawsBeyondGraphic): the icon and the gauges, and the
+// held item's 16-dot icon, a quarter of the item's width left of the graphic's centre and
+// half the item's height above its top.
+double DrawnAround(const cStageChara& c) {
+    const cItemObj& item = c.m_HeldItem;
+    if (!item.m_bCarried) return kIconAround;
+    return std::max(kIconAround,
+                    16.0 + std::max(item.m_nGraphicWidth / 4, item.m_nGraphicHeight / 2));
+}
+
 // That and the stretch of the stage its drawing may cover.
 RectD Reach(const cStageChara& c) {
     RectD r = BodyReach(c);
     const double gx = c.m_dX - c.m_nGraphicOffsetX, gy = c.m_dY - c.m_nGraphicOffsetY;
-    Grow(r, {gx - kDrawnAround, gy - kDrawnAround, gx + c.m_nGraphicWidth + kDrawnAround,
-             gy + c.m_nGraphicHeight + kDrawnAround});
+    const double around = DrawnAround(c);
+    Grow(r, {gx - around, gy - around, gx + c.m_nGraphicWidth + around,
+             gy + c.m_nGraphicHeight + around});
     return r;
+}
+
+// Display effects that draw beyond the graphic by what their record holds: the burst and
+// the splits move parts apart by the value, the waves shift strips by it, the rotations
+// reach the half-diagonal, the zoom grows by the value, the lens moves by its offsets. A
+// character drawn through one does not rest, so that the reach above holds. The others
+// (plain, blink, depth turn, circle, colour, half, mosaic, blur) draw inside the graphic.
+// The kind cannot change while the character rests: only a flow starts an effect, and a
+// run ends into none.
+bool DrawsBeyondGraphic(const cStageChara& c) {
+    if (c.m_bHide || c.m_Def.m_bHidden) return false;  // only the effect's timer steps
+    // Burst, the two splits, the two waves, the two rotations, zoom, lens.
+    constexpr uint32_t kBeyond =
+        1u << 1 | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 5 | 1u << 7 | 1u << 8 | 1u << 11 | 1u << 12;
+    return (kBeyond >> DispEffectKind(c)) & 1u;
 }
 
 bool Meets(const RectD& a, const RectD& b) {
@@ -90,8 +118,8 @@ bool CanRest(StageRun& run, cStageChara& c) {
     // Solids are met by every mover; group members wake with their group; a character that
     // ignores the horizontal axis is found by no left edge.
     if (def.m_bBlockChara || def.m_bGroupMember || c.m_bIgnoreX) return false;
-    // Drawn where the screen says, wherever it stands.
-    if (c.m_bScreenFixedX || c.m_bScreenFixedY) return false;
+    // Drawn where the screen says, wherever it stands; drawn beyond its reach.
+    if (c.m_bScreenFixedX || c.m_bScreenFixedY || DrawsBeyondGraphic(c)) return false;
     // Conditions evaluated in every step, unless they cannot change.
     if (!def.m_vConds.empty() && !(def.m_bCondLatch && c.m_bCondHeld)) return false;
     // The life count, the hit period, the contacts, the remembered places, the flow marks.

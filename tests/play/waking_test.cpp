@@ -1,14 +1,22 @@
 // Resting characters change nothing the game sees: stored stages played frame by frame with
-// resting on and off leave every character in the same state after every frame.
+// resting on and off leave every character in the same state after every frame, and draw
+// the same picture in every frame.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "data/cmd_types.h"
+#include "data/database.h"
+#include "data/surface_tables.h"
+#include "media/draw/dd_device.h"
+#include "media/draw/dd_surface.h"
+#include "objects/chara_draw.h"
 #include "objects/stage_chara.h"
+#include "platform/video/device.h"
 #include "play/resting.h"
 #include "play/stage_run.h"
 #include "support/stage_harness.h"
@@ -44,13 +52,93 @@ DefSpec& RestPacer(StageSpec& s, int16_t x, uint32_t hp) {
 }
 
 // A shot to the right that flies far beyond the view.
-CmdSpec RestFarShot() {
+CmdSpec RestFarShot(int32_t power = 500) {
     CmdSpec cmd = RestTimed(kCmdShot, 10);
     cmd.hasShot = true;
     cmd.shot.values = {{"count", 1}, {"size", 1}, {"graphic", 3}, {"dir", 3},
-                       {"speed", 60}, {"life", 120}, {"power", 500}};
+                       {"speed", 60}, {"life", 120}, {"power", power}};
     return cmd;
 }
+
+// Display effect 1: a zoom growing the graphic by up to 480 dots and back, over and over,
+// so that it covers the screen from 240 dots beyond it.
+class RestEffects {
+  public:
+    RestEffects() : kept_(g_Database) {
+        cCharaEffect zoom;
+        zoom.m_nKind = 11;
+        zoom.m_anParam[0] = 10;
+        zoom.m_anParam[2] = 480;
+        g_Database.m_vCharaEffect = {cCharaEffect(), zoom};
+        Derive();
+    }
+    ~RestEffects() {
+        g_Database = kept_;
+        Derive();
+    }
+    RestEffects(const RestEffects&) = delete;
+    RestEffects& operator=(const RestEffects&) = delete;
+
+  private:
+    static void Derive() {
+        g_Database.BuildReversedLists();
+        g_Database.SizeCharaEffectStates(g_CharaEffectInst, g_CharaEffectInstRev);
+    }
+    cDatabase kept_;
+};
+
+// The harness drawing into a 640 x 480 back buffer of 32 bits, from character sheets and a
+// gauge picture in which every pixel names its sheet and place: a picture shows which cell
+// is drawn where.
+class RestScreen {
+  public:
+    explicit RestScreen(StageHarness& h) : h_(h) {
+        platform::video::ResetHooks();
+        platform::video::SetPacingEnabled(false);
+        DDResetForTest();
+        const bool made = DDInit(0, nullptr, 640, 480, 32, 0, 1, 1, 60, 0, nullptr, nullptr, 0) &&
+                          Sheet(table_[kSheetCharaFirst], 640, 480, 1) &&
+                          Sheet(table_[kSheetCharaFirst + 1], 640, 480, 2) &&
+                          Sheet(gauges_, 128, 208, 3);
+        EXPECT_TRUE(made);
+        DrawSheets sheets;
+        sheets.table = table_;
+        sheets.tableSize = kBitmapTableSize;
+        sheets.gaugeStrip = &gauges_;
+        SetDrawSheets(sheets);
+        if (made) h_.surface = &BackBuffer;
+    }
+    ~RestScreen() {
+        h_.surface = nullptr;
+        SetDrawSheets(DrawSheets{});
+        for (DDSURFACEDATA& sd : table_) DDReleaseSurface(&sd);
+        DDReleaseSurface(&gauges_);
+        DDResetForTest();
+        platform::video::ResetHooks();
+    }
+    RestScreen(const RestScreen&) = delete;
+    RestScreen& operator=(const RestScreen&) = delete;
+
+    size_t Picture() const {
+        const platform::video::Image& im = DDDeviceSurface(&BackBuffer)->image;
+        return std::hash<std::string_view>{}(
+            {reinterpret_cast<const char*>(im.Data()), im.SizeBytes()});
+    }
+
+  private:
+    static bool Sheet(DDSURFACEDATA& sd, int w, int h, uint32_t mark) {
+        if (!DDCreateSurface(&sd, w, h, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0)) return false;
+        platform::video::Image& im = DDDeviceSurface(&sd)->image;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                im.Set(x, y,
+                       mark << 19 | static_cast<uint32_t>(y) << 10 | static_cast<uint32_t>(x));
+        return true;
+    }
+    StageHarness& h_;
+    DDSURFACEDATA table_[kBitmapTableSize] = {};
+    DDSURFACEDATA gauges_ = {};
+};
 
 // Everything of a character that the game may see, draw state included.
 struct RestState {
@@ -97,6 +185,7 @@ RestState RestStateOf(const cStageChara& c) {
 
 struct RestPlayed {
     std::vector<std::vector<RestState>> frames;
+    std::vector<size_t> pictures;  // of the back buffer, frame by frame
     std::vector<uint64_t> hashes;
     std::vector<int> sounds;
     // After the last frame, every character woken: the full states and the group lists.
@@ -111,10 +200,11 @@ RestPlayed RestPlay(const StageSpec& spec, bool resting, int frames,
     RestPlayed p;
     {
         StageHarness h(wftest::LoadStoredStage(spec), wftest::RunKind::kFree);
+        RestScreen screen(h);
         h.input = input;
-        std::vector<bool> wasResting;
         for (int f = 0; f < frames; ++f) {
             h.Frame();
+            p.pictures.push_back(screen.Picture());
             std::vector<RestState> states;
             for (const cStageChara& c : h.Run().objects.charas) states.push_back(RestStateOf(c));
             p.restedMost = std::max(p.restedMost, RestingCount(h.Run()));
@@ -185,7 +275,27 @@ TEST(Resting, StagesPlayAlikeWithCharactersRestingOrNot) {
                                                 RestTimed(kCmdVanish, 0, {0, 1, 200}), RestTimed(kCmdWait, 30)})};
          },
          [=](uint32_t f) { return f % 200 < 100 ? right : left; }},
+        {"a slow view meets a zoom drawn far beyond its graphic and gauges of characters hit", 10,
+         [](StageSpec& s) {
+             s.values["m_bHitInViewOnly"] = 0;
+             DefSpec& gunner = wftest::StoredChara(s, 6, kRestGround, 50);
+             gunner.values["side"] = 0;
+             gunner.values["facing"] = 1;
+             gunner.values["mapValue"] = 0;
+             gunner.values["appearCond"] = 1;
+             gunner.flows = {wftest::Flow(0, {RestFarShot(1), RestTimed(kCmdWait, 9999)})};
+             // Hit out of view, it comes to rest with its gauge showing; the gauge comes
+             // into view before its graphic does.
+             wftest::StoredChara(s, 27, kRestGround, 50);
+             DefSpec& zoom = wftest::StoredChara(s, 34, kRestGround - 4, 5);
+             zoom.values["moveType"] = 1;  // floating above the shots' way
+             zoom.values["initEffect"] = 1;
+             zoom.values["initEffectA"] = 2;  // there and back
+             zoom.values["initEffectB"] = 1;  // again and again
+         },
+         [](uint32_t) { return PadInput{}; }},
     };
+    const RestEffects effects;
     for (const RestCase& c : cases) {
         SCOPED_TRACE(c.name);
         StageSpec spec = wftest::StoredStage(130, 15, 2, kRestGround - 1);
@@ -207,6 +317,8 @@ TEST(Resting, StagesPlayAlikeWithCharactersRestingOrNot) {
                 }
             }
         }
+        for (size_t f = 0; f < on.pictures.size(); ++f)
+            ASSERT_EQ(off.pictures[f], on.pictures[f]) << "picture of frame " << f;
         EXPECT_EQ(off.hashes, on.hashes);
         EXPECT_EQ(off.sounds, on.sounds);
         ASSERT_EQ(off.last.size(), on.last.size());
