@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <vector>
 
 #include "objects/chara.h"
@@ -70,6 +71,19 @@ class cStageChara : public cChara {
     uint32_t m_bIgnoreX = 0;     // the appearance rule: the axis is not tested
     uint32_t m_bIgnoreY = 0;
     uint32_t m_bAppeared = 0;  // has run at least once
+
+    // Kept by stage play, never copied: the character's place in the list (rising with
+    // every character made), whether it rests (stage play passes over it while nothing can
+    // change it), the drawn frame it came to rest at, the step before which it stays
+    // awake, its erasure waiting for the flush, and its entry in the group list it joined.
+    uint64_t m_nListSeq = 0;
+    double m_dRestLeft = 0.0;
+    uint32_t m_nRestDraw = 0;
+    uint32_t m_nAwakeUntil = 0;
+    uint8_t m_bResting = 0;
+    uint8_t m_bErasePending = 0;
+    int8_t m_nGroupList = -1;
+    std::list<cChara*>::iterator m_itGroup;
 };
 
 // Box and step helpers shared with the player.

@@ -41,14 +41,26 @@ class HitIndex {
     }
     // Something ran that may have moved objects or changed the lists.
     void Stale() { ++generation_; }
-    uint64_t Generation() const { return generation_; }
+    // Changes too when a member leaves or rejoins a group list (resting, waking).
+    uint64_t Generation() const { return generation_ + (run_ ? run_->rest.groupsVersion : 0); }
+    // Resting characters that the shots and bodies may meet wake before a walk meets them,
+    // once at the start and again after anything that may have moved objects.
+    // True when one woke (and rejoined its group list).
+    bool WakeReached() {
+        if (wokenAt_ == generation_ || !run_) return false;
+        wokenAt_ = generation_;
+        const uint64_t before = run_->rest.groupsVersion;
+        WakeForHits(*run_);
+        return run_->rest.groupsVersion != before;
+    }
+    void SetRun(StageRun* run) { run_ = run; }
 
     // The members of `list` (group `group`) from node `from` on whose box may overlap
     // `query`, in list order. Valid until the next call.
     const std::vector<CharaList::iterator>& Near(CharaList& list, size_t group, Box box,
                                                  const RectD& query, CharaList::iterator from) {
         Group& g = groups_[box][group];
-        if (g.builtAt != generation_) {
+        if (g.builtAt != Generation()) {
             g.grid.Reset();
             g.nodes.clear();
             for (auto it = list.begin(); it != list.end(); ++it) {
@@ -56,7 +68,7 @@ class HitIndex {
                 g.grid.Add((*it)->m_aBody[box].rect);
             }
             g.grid.Build();
-            g.builtAt = generation_;
+            g.builtAt = Generation();
         }
         found_.clear();
         uint32_t first = 0;
@@ -78,6 +90,8 @@ class HitIndex {
     };
     std::vector<Group> groups_[2];
     uint64_t generation_ = 0;
+    uint64_t wokenAt_ = 0;
+    StageRun* run_ = nullptr;
     std::vector<uint32_t> numbers_;
     std::vector<CharaList::iterator> found_;
 };
@@ -99,8 +113,10 @@ HitIndex& Index() {
 template <class Visit>
 int32_t WalkGroup(CharaList& list, size_t group, HitIndex::Box box, const RectD& query,
                   bool nextAfterVisit, Visit visit) {
+    HitIndex& index = Index();
     if (g_exhaustive || list.size() <= kWalkedWhole) {
         for (auto it = list.begin(); it != list.end();) {
+            index.WakeReached();  // those woken rejoin the list at their places
             const auto node = it;
             if (!nextAfterVisit) ++it;
             if (const int32_t r = visit(**node)) return r;
@@ -108,12 +124,18 @@ int32_t WalkGroup(CharaList& list, size_t group, HitIndex::Box box, const RectD&
         }
         return 0;
     }
-    HitIndex& index = Index();
     auto from = list.begin();
     while (from != list.end()) {
+        index.WakeReached();
         const std::vector<CharaList::iterator>& near = index.Near(list, group, box, query, from);
         bool again = false;
         for (const CharaList::iterator node : near) {
+            if (index.WakeReached()) {
+                // Those woken rejoined the list: asked again from this member on.
+                from = node;
+                again = true;
+                break;
+            }
             const auto nextBefore = std::next(node);
             const uint64_t generation = index.Generation();
             if (const int32_t r = visit(**node)) return r;
@@ -414,7 +436,9 @@ struct HitsRunning {
 
 int32_t ProcessHits(StageRun& run) {
     HitsRunning running(run);
+    Index().SetRun(&run);
     Index().Start(run.charaGroups.size());
+    Index().WakeReached();
     const uint32_t step = run.state.frame;
     const bool thinned = g_Stage.m_nUpdateSpread > 0 && step >= 1 && step <= run.stepMask.size() &&
                          run.stepMask[step - 1] == 0;

@@ -28,11 +28,14 @@ bool ItemCondsHold(cItemObj& item) {
 }
 
 // The group marks cover every group a stage character names.
+// (Group members never rest: the awake ones are all there are.)
 void SizeGroupMarks(StageRun& run) {
     int32_t groups = 1;
-    for (const cStageChara& chara : run.objects.charas)
+    ForEachAwake(run, run.rest, [&](const cStageChara& chara) {
         if (chara.m_Def.m_bGroupMember)
             groups = std::max<int32_t>(groups, chara.m_Def.m_nGroup + 1);
+        return true;
+    });
     std::vector<uint8_t>& marks = run.tally.groupMarks;
     if (marks.size() < static_cast<size_t>(groups)) marks.resize(static_cast<size_t>(groups));
     std::fill(marks.begin(), marks.end(), uint8_t{0});
@@ -48,7 +51,9 @@ void UpdateActivity(StageRun& run) {
     }
     SizeGroupMarks(run);
     std::vector<uint8_t>& marks = run.tally.groupMarks;
-    for (cStageChara& chara : run.objects.charas) {
+    // A resting character stays active, out of view and not runnable: what these walks
+    // would give it again.
+    ForEachAwake(run, run.rest, [&](cStageChara& chara) {
         if (CheckCondOnceChara(chara)) {
             chara.m_bActive = 1;
             chara.m_bInView = static_cast<uint32_t>(chara.IsInView());
@@ -57,9 +62,12 @@ void UpdateActivity(StageRun& run) {
             chara.m_bActive = 0;
             chara.m_bInView = 0;
         }
-    }
-    for (cStageChara& chara : run.objects.charas)
+        return true;
+    });
+    ForEachAwake(run, run.rest, [&](cStageChara& chara) {
         chara.m_bRunnable = chara.m_bActive ? static_cast<uint32_t>(chara.CheckRunnable(marks)) : 0;
+        return true;
+    });
     for (cItemObj& item : run.objects.items) {
         if (ItemCondsHold(item)) {
             item.m_bActive = 1;

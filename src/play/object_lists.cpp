@@ -9,7 +9,9 @@
 #include "data/flow_record.h"
 #include "data/global_data.h"
 #include "objects/shot_obj.h"
+#include "core/bounds.h"
 #include "play/map_collision.h"
+#include "play/resting.h"
 #include "play/stage_run.h"
 
 std::list<cPlayer>& g_Players = g_StageRun.objects.players;
@@ -23,9 +25,14 @@ void EraseFrom(std::list<T>& list, const T* object) {
     list.remove_if([object](const T& o) { return &o == object; });
 }
 
-template <class T>
-void ErasePointer(std::vector<T*>& list, const T* object) {
-    list.erase(std::remove(list.begin(), list.end(), object), list.end());
+// Where the character stands in the view of the stage characters, which keeps list order.
+std::vector<cChara*>::iterator ViewEntry(std::vector<cChara*>& views, const cStageChara& chara) {
+    const auto at = std::lower_bound(views.begin(), views.end(), chara.m_nListSeq,
+                                     [](const cChara* c, uint64_t seq) {
+                                         return static_cast<const cStageChara*>(c)->m_nListSeq < seq;
+                                     });
+    if (at != views.end() && *at == &chara) return at;
+    return std::find(views.begin(), views.end(), static_cast<const cChara*>(&chara));
 }
 
 // The graphic's cell at (x, y) in dots: the place a block placement at that cell gives,
@@ -84,6 +91,7 @@ bool KeepChara(StageRun& run, cStageChara& chara) {
         return false;
     }
     run.stageCharas.push_back(&chara);
+    NoteMade(run, chara);
     ++run.objectIdCounter;
     return true;
 }
@@ -118,6 +126,7 @@ void ObjectLists::StageCharas(std::vector<CellOccupant>& out) {
 
 void ClearObjects(StageRun& run) {
     ObjectLists& lists = run.objects;
+    ClearResting(run);
     lists.pendingCharas.clear();
     lists.pendingItems.clear();
     for (CharaList& group : run.charaGroups) group.clear();
@@ -179,7 +188,8 @@ int CreateSummonedChara(StageRun& run, const cCharaDef& source, double x, double
         if (!KeepChara(run, chara)) continue;
         if (IsPlaceBlocked(run, chara)) {
             // Summoned into a wall or a solid character: gone before it ever acts.
-            ErasePointer(run.stageCharas, static_cast<cChara*>(&chara));
+            NoteUnmade(run, chara);
+            run.stageCharas.pop_back();
             run.objects.charas.pop_back();
             continue;
         }
@@ -205,16 +215,36 @@ int CreateSummonedItem(StageRun& run, const cItemDef& source, double x, double y
 }
 
 void EnterGroup(StageRun& run, cChara& chara) {
-    run.CharaGroup(chara.m_nMapValue).push_back(&chara);
+    CharaList& group = V(run.charaGroups, static_cast<int>(chara.m_nMapValue));
+    group.push_back(&chara);
+    const size_t index = static_cast<size_t>(&group - run.charaGroups.data());
+    if (auto* s = dynamic_cast<cStageChara*>(&chara)) {
+        s->m_nGroupList = static_cast<int8_t>(index);
+        s->m_itGroup = std::prev(group.end());
+    }
+    NoteJoinedGroup(run, chara, index);
 }
 
 void LeaveGroup(StageRun& run, cChara& chara) {
+    auto* s = dynamic_cast<cStageChara*>(&chara);
+    if (s && s->m_bResting) {
+        LeaveGroupResting(run, *s);
+        return;
+    }
+    if (s && s->m_nGroupList >= 0 &&
+        static_cast<size_t>(s->m_nGroupList) < run.charaGroups.size()) {
+        // The entry it made when it joined; a stage character joins one group once.
+        run.charaGroups[static_cast<size_t>(s->m_nGroupList)].erase(s->m_itGroup);
+        s->m_nGroupList = -1;
+        return;
+    }
     for (CharaList& group : run.charaGroups) group.remove(&chara);
 }
 
 void QueueErase(StageRun& run, cStageChara& chara) {
-    std::vector<cStageChara*>& queue = run.objects.pendingCharas;
-    if (std::find(queue.begin(), queue.end(), &chara) == queue.end()) queue.push_back(&chara);
+    if (chara.m_bErasePending) return;
+    chara.m_bErasePending = 1;
+    run.objects.pendingCharas.push_back(&chara);
 }
 
 void QueueErase(StageRun& run, cItemObj& item) {
@@ -230,10 +260,69 @@ void FlushErasures(StageRun& run) {
     const std::vector<cItemObj*> items = std::move(lists.pendingItems);
     lists.pendingCharas.clear();
     lists.pendingItems.clear();
-    for (cStageChara* chara : charas) {
-        LeaveGroup(run, *chara);
-        ErasePointer(run.stageCharas, static_cast<cChara*>(chara));
-        EraseFrom(lists.charas, chara);
+    if (!charas.empty()) {
+        SyncCharas(run);
+        // The view loses them all in one sweep from the first of them on.
+        auto& views = run.stageCharas;
+        std::vector<size_t> gone;
+        gone.reserve(charas.size());
+        for (cStageChara* chara : charas) {
+            LeaveGroup(run, *chara);
+            ForgetResting(run, *chara);
+            const auto at = ViewEntry(views, *chara);
+            if (at != views.end()) gone.push_back(static_cast<size_t>(at - views.begin()));
+        }
+        std::sort(gone.begin(), gone.end());
+        gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+        if (!gone.empty()) {
+            size_t to = gone.front();
+            for (size_t k = 0; k < gone.size(); ++k) {
+                const size_t from = gone[k] + 1;
+                const size_t end = k + 1 < gone.size() ? gone[k + 1] : views.size();
+                for (size_t i = from; i < end; ++i) views[to++] = views[i];
+            }
+            views.resize(to);
+        }
+        SweepErasedFromAwake(run);
+        RestingCharas& rest = run.rest;
+        for (cStageChara* chara : charas) {
+            --rest.listed;
+            const auto node = rest.nodes.find(chara);
+            if (node == rest.nodes.end()) {
+                EraseFrom(lists.charas, chara);
+                continue;
+            }
+            const auto it = node->second;
+            rest.nodes.erase(node);
+            lists.charas.erase(it);
+        }
     }
     for (cItemObj* item : items) EraseFrom(lists.items, item);
+}
+
+void EraseCharaNow(StageRun& run, cStageChara& chara) {
+    SyncCharas(run);
+    LeaveGroup(run, chara);
+    ForgetResting(run, chara);
+    auto& views = run.stageCharas;
+    if (const auto at = ViewEntry(views, chara); at != views.end()) views.erase(at);
+    auto& pending = run.objects.pendingCharas;
+    if (chara.m_bErasePending) pending.erase(std::remove(pending.begin(), pending.end(), &chara), pending.end());
+    RestingCharas& rest = run.rest;
+    const auto at = std::lower_bound(
+        rest.awake.begin(), rest.awake.end(), chara.m_nListSeq,
+        [](const cStageChara* c, uint64_t seq) { return c->m_nListSeq < seq; });
+    if (at != rest.awake.end() && *at == &chara) {
+        rest.awake.erase(at);
+        ++rest.version;
+    }
+    const auto node = rest.nodes.find(&chara);
+    --rest.listed;
+    if (node != rest.nodes.end()) {
+        const auto it = node->second;
+        rest.nodes.erase(node);
+        run.objects.charas.erase(it);
+    } else {
+        EraseFrom(run.objects.charas, &chara);
+    }
 }

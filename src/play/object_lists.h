@@ -72,6 +72,9 @@ void QueueErase(StageRun& run, cStageChara& chara);
 void QueueErase(StageRun& run, cItemObj& item);
 // Erasures done now: a character leaves its group and the view first.
 void FlushErasures(StageRun& run);
+// A character erased at once (its vanish ended while it was drawn): out of its group, the
+// view, the erasures waiting and the list.
+void EraseCharaNow(StageRun& run, cStageChara& chara);
 
 // The object lists of the stage being played, under the names the game gives them.
 extern std::list<cPlayer>& g_Players;

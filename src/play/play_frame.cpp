@@ -17,6 +17,7 @@
 #include "play/items_in_play.h"
 #include "play/map_collision.h"
 #include "play/replay.h"
+#include "play/resting.h"
 #include "play/run_end.h"
 #include "play/solid_collision.h"
 #include "play/stage_run.h"
@@ -231,13 +232,15 @@ bool TakesStep(Frame& f, cStageChara& c, bool afterHero) {
 const cStageChara* RiddenYetToMove(Frame& f, const cStageChara& c,
                                    const std::vector<const cStageChara*>& stepped) {
     if (!c.Rides()) return nullptr;
-    for (const cStageChara& s : f.run.objects.charas) {
-        if (s.m_nId != c.RiddenId() || &s == &c) continue;
+    // What is ridden is solid, and solids never rest.
+    const cStageChara* found = nullptr;
+    ForEachAwake(f.run, f.run.rest, [&](cStageChara& s) {
+        if (s.m_nId != c.RiddenId() || &s == &c) return true;
         const bool willStep = InWalk(f, s, false) && !s.m_bRemoveMark;
-        if (willStep && std::find(stepped.begin(), stepped.end(), &s) == stepped.end()) return &s;
-        return nullptr;
-    }
-    return nullptr;
+        if (willStep && std::find(stepped.begin(), stepped.end(), &s) == stepped.end()) found = &s;
+        return false;
+    });
+    return found;
 }
 
 // The block characters' walk: each moves (a rider once what it rides has moved), then all
@@ -257,15 +260,15 @@ Step BlockCharasStep(Frame& f) {
         moved.push_back(&c);
         remove.push_back(m.remove ? 1 : 0);
     };
-    for (cStageChara& c : run.objects.charas) {
-        if (!TakesStep(f, c, false)) continue;
+    ForEachAwake(run, run.rest, [&](cStageChara& c) {
+        if (!TakesStep(f, c, false)) return true;
         if (RiddenYetToMove(f, c, stepped)) {
             waiting.push_back(&c);
-            continue;
+            return true;
         }
         step(c);
-        if (result != Step::kOn) break;
-    }
+        return result == Step::kOn;
+    });
     // The riders that waited, each once what it rides has moved (riders of one another
     // round in a ring in list order).
     for (bool progress = true; result == Step::kOn && !waiting.empty();) {
@@ -302,11 +305,11 @@ Step CharasStep(Frame& f, bool afterHero) {
     if (!afterHero) {
         result = BlockCharasStep(f);
     } else {
-        for (cStageChara& c : f.run.objects.charas) {
-            if (!TakesStep(f, c, true)) continue;
+        ForEachAwake(f.run, f.run.rest, [&](cStageChara& c) {
+            if (!TakesStep(f, c, true)) return true;
             result = CharaStep(f, c);
-            if (result != Step::kOn) break;
-        }
+            return result == Step::kOn;
+        });
     }
     --f.run.tally.walking;
     EraseMarked(f.run);
@@ -392,13 +395,15 @@ void ShotsStep(Frame& f) {
 void EraseOutside(Frame& f) {
     StageRun& run = f.run;
     if (!f.firstStep || HeroDead(run)) return;
-    for (cStageChara& c : run.objects.charas) {
-        if (c.m_bRemoved || !c.m_bActive) continue;
+    // No character rests while the erasure of its kind is on (solids never do).
+    ForEachAwake(run, run.rest, [&](cStageChara& c) {
+        if (c.m_bRemoved || !c.m_bActive) return true;
         const bool before = ActsBeforeHero(c);
-        if (!run.eraseOutside[before ? 1 : 0]) continue;
+        if (!run.eraseOutside[before ? 1 : 0]) return true;
         if (c.IsOutsideActiveArea(Region(before ? kRegionCharasBefore : kRegionCharasAfter)))
             Drop(run, c);
-    }
+        return true;
+    });
     if (run.eraseOutside[2])
         for (cItemObj& item : run.objects.items)
             if (item.IsOutsideActiveArea(Region(kRegionItems))) QueueErase(run, item);
@@ -408,10 +413,11 @@ void EraseOutside(Frame& f) {
 void CountLives(Frame& f) {
     StageRun& run = f.run;
     if (HeroDead(run)) return;
-    for (cStageChara& c : run.objects.charas) {
-        if (c.m_bRemoved || c.m_nLife == kUnlimitedLife) continue;
+    ForEachAwake(run, run.rest, [&](cStageChara& c) {
+        if (c.m_bRemoved || c.m_nLife == kUnlimitedLife) return true;
         if (--c.m_nLife < 0) Drop(run, c);
-    }
+        return true;
+    });
     FlushErasures(run);
 }
 
@@ -426,9 +432,13 @@ Step UpdateStep(Frame& f, uint32_t number) {
     // The objects see the step's number (a jump from a block starts in the last step).
     run.state.frame = number;
     ++run.tally.updateStepCount;
+    RestAndWake(run);
     UpdateActivity(run);
     CountLives(f);
-    for (cStageChara& c : run.objects.charas) Bookkeeping(c);
+    ForEachAwake(run, run.rest, [](cStageChara& c) {
+        Bookkeeping(c);
+        return true;
+    });
     if (cChara* hero = run.Hero()) {
         Bookkeeping(*hero);
         if (auto* player = dynamic_cast<cPlayer*>(hero)) player->RememberFacing();
@@ -481,11 +491,13 @@ bool RunUpdateSteps(StageRun& run, RunEndHooks& hooks, PlayFrameEnd& end) {
         hero->m_bPushed = 0;
         hero->m_bPostureSet = 0;
     }
-    for (cStageChara& c : run.objects.charas) {
+    // Resting characters have these clear already.
+    ForEachAwake(run, run.rest, [](cStageChara& c) {
         if (!c.m_bRemoved) ClearFlowMarks(c);
         c.m_bPushed = 0;
         c.m_bPostureSet = 0;
-    }
+        return true;
+    });
     Step result = Step::kOn;
     const uint32_t steps = static_cast<uint32_t>(std::max<size_t>(run.stepMask.size(), 1));
     for (uint32_t n = 1; n <= steps && result == Step::kOn; ++n) {

@@ -61,33 +61,39 @@ void DropChara(StageRun& run, cStageChara& chara) {
     QueueErase(run, chara);
 }
 
+// Resting characters have hit points and have not vanished: the sweep passes them by.
 int32_t SweepCharas(StageRun& run, RunEndHooks& hooks) {
-    for (cStageChara& chara : run.objects.charas) {
-        if (IsErasePending(run, chara)) continue;
+    int32_t swept = 0;
+    ForEachAwake(run, run.rest, [&](cStageChara& chara) {
+        if (IsErasePending(run, chara)) return true;
         if (chara.m_bVanished) {
             DropChara(run, chara);
-            continue;
+            return true;
         }
-        if (chara.m_nHP >= 1) continue;
+        if (chara.m_nHP >= 1) return true;
         const int32_t result = DefeatResult(run, hooks, chara);
         if (!run.rules.defeatedStay) {
             DropChara(run, chara);
         } else if (result == 1) {
             DropChara(run, chara);
-            return 1;
+            swept = 1;
+            return false;
         } else {
             PlayRunSound(run, kSoundDefeat);
         }
-        if (result != 0) return 1;
-    }
-    return 0;
+        if (result != 0) {
+            swept = 1;
+            return false;
+        }
+        return true;
+    });
+    return swept;
 }
 
 }  // namespace
 
-bool IsErasePending(const StageRun& run, const cStageChara& chara) {
-    const auto& pending = run.objects.pendingCharas;
-    return std::find(pending.begin(), pending.end(), &chara) != pending.end();
+bool IsErasePending(const StageRun& /*run*/, const cStageChara& chara) {
+    return chara.m_bErasePending != 0;
 }
 
 int32_t SweepDefeated(StageRun& run, RunEndHooks& hooks) {

@@ -82,8 +82,11 @@ const std::vector<cStageChara*>& BlockCharas(StageRun& run) {
     BlockCharaList& blocks = run.blockCharas;
     if (blocks.idCounter != run.objectIdCounter || blocks.charas != run.objects.charas.size()) {
         blocks.list.clear();
-        for (cStageChara& c : run.objects.charas)
+        // Block characters never rest.
+        ForEachAwake(run, run.rest, [&](cStageChara& c) {
             if (c.m_Def.m_bBlockChara) blocks.list.push_back(&c);
+            return true;
+        });
         blocks.idCounter = run.objectIdCounter;
         blocks.charas = run.objects.charas.size();
     }
@@ -196,10 +199,14 @@ bool StopsAtSolids(const cStageChara& s) {
     return !PassesBlocks(s);
 }
 
+// What is ridden is solid, and solids never rest.
 cStageChara* FindSolid(StageRun& run, uint32_t id) {
-    for (cStageChara& s : run.objects.charas)
-        if (s.m_nId == id && !s.m_bRemoved) return &s;
-    return nullptr;
+    cStageChara* found = nullptr;
+    ForEachAwake(run, run.rest, [&](cStageChara& s) {
+        if (s.m_nId == id && !s.m_bRemoved) found = &s;
+        return found == nullptr;
+    });
+    return found;
 }
 
 RectD StripBelow(const cChara& obj) {
@@ -1037,5 +1044,9 @@ void MountPlacedRiders(StageRun& run) {
 
 void KeepStepRects(StageRun& run) {
     for (cPlayer& p : run.objects.players) p.m_rcPrevStep = RectOf(p);
-    for (cStageChara& c : run.objects.charas) c.m_rcPrevStep = RectOf(c);
+    // A resting character has not moved since.
+    ForEachAwake(run, run.rest, [](cStageChara& c) {
+        c.m_rcPrevStep = RectOf(c);
+        return true;
+    });
 }

@@ -131,17 +131,6 @@ int DrawOneChara(cStageChara& c, DDSURFACEDATA* back, int paused, uint32_t& draw
     return 0;
 }
 
-// The character leaves its group, the scene's views and the list at once.
-std::list<cStageChara>::iterator EraseVanished(StageRun& run, std::list<cStageChara>::iterator it) {
-    cStageChara* c = &*it;
-    LeaveGroup(run, *c);
-    auto& views = run.stageCharas;
-    views.erase(std::remove(views.begin(), views.end(), static_cast<cChara*>(c)), views.end());
-    auto& pending = run.objects.pendingCharas;
-    pending.erase(std::remove(pending.begin(), pending.end(), c), pending.end());
-    return run.objects.charas.erase(it);
-}
-
 void DrawObjectPass(StageRun& run, StageDrawScene& scene, DDSURFACEDATA* back, int paused,
                     int32_t pass, bool layered) {
     if (!run.objects.players.empty()) {
@@ -157,13 +146,13 @@ void DrawObjectPass(StageRun& run, StageDrawScene& scene, DDSURFACEDATA* back, i
             DrawItem(item, back, paused != 0);
         }
     }
-    for (auto it = run.objects.charas.begin(); it != run.objects.charas.end();) {
-        if (InPass(it->m_Def.m_nPriority, pass, layered) &&
-            DrawOneChara(*it, back, paused, scene.drawnCharas))
-            it = EraseVanished(run, it);
-        else
-            ++it;
-    }
+    // Resting characters are out of view: what their drawing would change waits for their
+    // waking (CatchUpDrawing). One whose vanish ended leaves at once.
+    ForEachAwake(run, run.rest, [&](cStageChara& c) {
+        if (InPass(c.m_Def.m_nPriority, pass, layered) && DrawOneChara(c, back, paused, scene.drawnCharas))
+            EraseCharaNow(run, c);
+        return true;
+    });
     SpriteBatch batch(0);
     for (cShotObj& shot : run.shots) {
         if (!InPass(shot.m_nDepth, pass, layered) || !shot.IsInView()) continue;
@@ -222,6 +211,30 @@ void Text(int font, DDSURFACEDATA* back, int32_t x, int32_t y, const std::string
 }
 
 }  // namespace
+
+void CatchUpDrawing(StageRun& run, cStageChara& chara) {
+    RestingCharas& rest = run.rest;
+    if (chara.m_nRestDraw >= rest.draws) return;
+    // Out of view, so nothing of it reaches the picture; its screen rectangle is left as
+    // the last drawn frame's camera made it.
+    const double camX = run.state.scrollX.m_dPos, camY = run.state.scrollY.m_dPos;
+    run.state.scrollX.m_dPos = rest.drawCamX;
+    run.state.scrollY.m_dPos = rest.drawCamY;
+    auto log = std::upper_bound(rest.drawLog.begin(), rest.drawLog.end(), chara.m_nRestDraw,
+                                [](uint32_t d, const RestingCharas::Drawn& r) { return d < r.first; });
+    if (log != rest.drawLog.begin()) --log;
+    for (uint32_t d = chara.m_nRestDraw; d < rest.draws; ++d) {
+        while (std::next(log) != rest.drawLog.end() && std::next(log)->first <= d) ++log;
+        // One pass a frame meets it, or none when its layer lies past the eight.
+        uint32_t drawn = 0;
+        if (!log->layered || chara.m_Def.m_nPriority < 8)
+            DrawOneChara(chara, nullptr, log->paused, drawn);
+    }
+    chara.m_nRestDraw = rest.draws;
+    run.state.scrollX.m_dPos = camX;
+    run.state.scrollY.m_dPos = camY;
+}
+
 
 // ---- Pieces ------------------------------------------------------------------------------
 
@@ -650,11 +663,14 @@ void DrawStage(StageRun& run, StageDrawScene& scene, DDSURFACEDATA* back, int pl
     DrawPictureLayer(run, scene, back, 0, paused);
     DrawMapLayer(run, back, 0);
     const bool layered = scene.layerPasses != 0;
+    NoteDrawn(run, paused, layered);
     for (int32_t pass = 0; pass < (layered ? 8 : 1); ++pass)
         DrawObjectPass(run, scene, back, paused, pass, layered);
     DrawMapLayer(run, back, 1);
     DrawBackgrounds(run, back, 1);
+    run.rest.readingGroups = true;
     DrawRangeAreas(back);
+    run.rest.readingGroups = false;
     if (!run.objects.players.empty()) DrawHeroSight(run.objects.players.front(), back);
     DrawPictureLayer(run, scene, back, 1, paused);
     {

@@ -72,14 +72,24 @@ void StageRun::DrawEffects(DDSURFACEDATA* dest, int paused) {
 }
 
 cChara* StageRun::FindChara(const std::function<bool(cChara&)>& test) {
-    for (auto* list : {&players, &stageCharas})
-        for (cChara* chara : *list)
-            if (chara && test(*chara)) return chara;
+    for (cChara* chara : players)
+        if (chara && test(*chara)) return chara;
+    // The test reads what resting leaves as it is; the one found wakes before the command
+    // that asked acts on it.
+    for (cChara* chara : stageCharas)
+        if (chara && test(*chara)) {
+            Wake(*this, *static_cast<cStageChara*>(chara));
+            return chara;
+        }
     return nullptr;
 }
 
 CharaList& StageRun::CharaGroup(uint32_t mapValue) {
-    return V(charaGroups, static_cast<int>(mapValue));
+    CharaList& group = V(charaGroups, static_cast<int>(mapValue));
+    // A command or a shot that walks a group may act on any member or read its drawing
+    // state: the members wake. The range areas only read their places.
+    if (!rest.readingGroups) WakeGroup(*this, mapValue);
+    return group;
 }
 
 ShotList& StageRun::ShotGroup(uint32_t group) {

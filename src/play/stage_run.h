@@ -15,6 +15,7 @@
 #include "play/effect_obj.h"
 #include "play/map_grid.h"
 #include "play/object_lists.h"
+#include "play/resting.h"
 #include "objects/scroll.h"
 
 class cStage;
@@ -126,6 +127,8 @@ class StageRun final : public PlayContext {
     std::list<cShotObj> shots;
     std::list<cEffectObj> effects;
     EffectSurfaces effectSurfaces;
+    // The stage characters that rest and those that are awake (resting.h).
+    RestingCharas rest;
     // The objects themselves; players and stageCharas above point into them.
     ObjectLists objects;
     PlayRules rules;

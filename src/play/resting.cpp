@@ -1,0 +1,439 @@
+// Resting characters: which come to rest, what wakes them.
+#include "play/resting.h"
+
+#include <algorithm>
+
+#include "objects/display_effects.h"
+#include "objects/flow_run.h"
+#include "play/stage_run.h"
+
+namespace {
+
+bool g_resting = true;
+
+// A character woken stays awake this many steps before it may rest again, so that one
+// met again and again (a body brushing it, a group walked every step) is not put to rest
+// and woken in every step.
+constexpr uint32_t kAwakeHold = 64;
+constexpr int32_t kEndlessLife = 0x7FFFFFFF;
+// Reach tests are generous by this much: waking one too many costs nothing.
+constexpr double kSlack = 2.0;
+// The icon a character shows over its graphic's top left is 32 dots square (its graphic's
+// size when larger); its gauges are 50 dots centred over its graphic, up to 7 dots above.
+constexpr double kIconAround = 32.0;
+
+void Grow(RectD& r, const RectD& by) {
+    r.left = std::min(r.left, by.left);
+    r.top = std::min(r.top, by.top);
+    r.right = std::max(r.right, by.right);
+    r.bottom = std::max(r.bottom, by.bottom);
+}
+
+// Everything of the character that the camera, a shot or a body can meet.
+RectD BodyReach(const cChara& c) {
+    RectD r{c.m_dX, c.m_dY, c.m_dRight, c.m_dBottom};
+    for (const BodyBox& b : c.m_aBody) Grow(r, b.rect);
+    return r;
+}
+
+// How far round its graphic the drawing of a resting character may reach (its display
+// effect stays inside the graphic, see DrawsBeyondGraphic): the icon and the gauges, and the
+// held item's 16-dot icon, a quarter of the item's width left of the graphic's centre and
+// half the item's height above its top.
+double DrawnAround(const cStageChara& c) {
+    const cItemObj& item = c.m_HeldItem;
+    if (!item.m_bCarried) return kIconAround;
+    return std::max(kIconAround,
+                    16.0 + std::max(item.m_nGraphicWidth / 4, item.m_nGraphicHeight / 2));
+}
+
+// That and the stretch of the stage its drawing may cover.
+RectD Reach(const cStageChara& c) {
+    RectD r = BodyReach(c);
+    const double gx = c.m_dX - c.m_nGraphicOffsetX, gy = c.m_dY - c.m_nGraphicOffsetY;
+    const double around = DrawnAround(c);
+    Grow(r, {gx - around, gy - around, gx + c.m_nGraphicWidth + around,
+             gy + c.m_nGraphicHeight + around});
+    return r;
+}
+
+// Display effects that draw beyond the graphic by what their record holds: the burst and
+// the splits move parts apart by the value, the waves shift strips by it, the rotations
+// reach the half-diagonal, the zoom grows by the value, the lens moves by its offsets. A
+// character drawn through one does not rest, so that the reach above holds. The others
+// (plain, blink, depth turn, circle, colour, half, mosaic, blur) draw inside the graphic.
+// The kind cannot change while the character rests: only a flow starts an effect, and a
+// run ends into none.
+bool DrawsBeyondGraphic(const cStageChara& c) {
+    if (c.m_bHide || c.m_Def.m_bHidden) return false;  // only the effect's timer steps
+    // Burst, the two splits, the two waves, the two rotations, zoom, lens.
+    constexpr uint32_t kBeyond =
+        1u << 1 | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 5 | 1u << 7 | 1u << 8 | 1u << 11 | 1u << 12;
+    return (kBeyond >> DispEffectKind(c)) & 1u;
+}
+
+bool Meets(const RectD& a, const RectD& b) {
+    return a.left <= b.right + kSlack && a.right + kSlack >= b.left && a.top <= b.bottom + kSlack &&
+           a.bottom + kSlack >= b.top;
+}
+
+// What of a resting character a query meets: its bodies, or its drawing as well.
+enum class RestReach { kBodies, kDrawing };
+
+// The resting characters whose reach may meet `rect`, in no particular order.
+template <class Found>
+void RestingNear(RestingCharas& rest, const RectD& rect, RestReach met, Found found) {
+    if (rest.resting.empty()) return;
+    auto it = rest.resting.lower_bound({rect.left - rest.widest - kSlack, 0, nullptr});
+    for (; it != rest.resting.end() && it->left <= rect.right + kSlack; ++it) {
+        const cStageChara& c = *it->chara;
+        if (Meets(met == RestReach::kBodies ? BodyReach(c) : Reach(c), rect)) found(*it->chara);
+    }
+}
+
+bool FlowMarksClear(const cStageChara& c) {
+    for (const cFlowRun& r : c.m_vFlowRuns)
+        if (r.m_bStartLatch || r.m_bStartedThisFrame) return false;
+    return std::all_of(c.m_vFlowStartedNow.begin(), c.m_vFlowStartedNow.end(),
+                       [](uint8_t v) { return v == 0; });
+}
+
+bool SamePlace(const cStageChara& c) {
+    const RectD at{c.m_dX, c.m_dY, c.m_dRight, c.m_dBottom};
+    const RectD& prev = c.m_rcPrevStep;
+    return c.m_adSaved[0] == at.left && c.m_adSaved[1] == at.top && c.m_adSaved[2] == at.right &&
+           c.m_adSaved[3] == at.bottom && prev.left == at.left && prev.top == at.top &&
+           prev.right == at.right && prev.bottom == at.bottom;
+}
+
+// Whether every walk of the coming update step would leave the character as it is (the
+// activity gives it what CameToRest sets), with the camera where it stands now.
+bool CanRest(StageRun& run, cStageChara& c) {
+    RestingCharas& rest = run.rest;
+    if (c.m_bResting || rest.steps < c.m_nAwakeUntil) return false;
+    // Erasure, removal, the defeat sweep.
+    if (c.m_bRemoved || c.m_bRemoveMark || c.m_bErasePending || c.m_bVanished || c.m_nHP < 1)
+        return false;
+    const cCharaDef& def = c.m_Def;
+    // Solids are met by every mover; group members wake with their group; a character that
+    // ignores the horizontal axis is found by no left edge.
+    if (def.m_bBlockChara || def.m_bGroupMember || c.m_bIgnoreX) return false;
+    // Drawn where the screen says, wherever it stands; drawn beyond its reach.
+    if (c.m_bScreenFixedX || c.m_bScreenFixedY || DrawsBeyondGraphic(c)) return false;
+    // Conditions evaluated in every step, unless they cannot change.
+    if (!def.m_vConds.empty() && !(def.m_bCondLatch && c.m_bCondHeld)) return false;
+    // The life count, the hit period, the contacts, the remembered places, the flow marks.
+    if (c.m_nLife != kEndlessLife || c.m_nHitCooldown > 0 || !c.m_lIgnored.empty())
+        return false;
+    for (uint32_t contact : c.m_abContact)
+        if (contact) return false;
+    if (!SamePlace(c) || c.m_bPushed || c.m_bPostureSet || !FlowMarksClear(c)) return false;
+    // A jump runs on out of view; a rider moves with its solid.
+    if (!c.m_bGravityOff && (c.m_bJumpC || (c.m_bAppeared && c.m_bJumpA))) return false;
+    if (c.Rides()) return false;
+    // Someone points at it: its targeter, its child, a shot aimed at it.
+    if (!c.m_vBackRefs.empty() || !c.m_vShotRefs.empty()) return false;
+    // Erased when it leaves the area round the camera: that test is made on every one.
+    if (run.eraseOutside[0]) return false;
+    if (c.m_nGroupList >= 0) {
+        const auto g = static_cast<size_t>(c.m_nGroupList);
+        if (g < rest.groupAwakeUntil.size() && rest.groupAwakeUntil[g] > rest.steps) return false;
+        if (g >= rest.groupUnordered.size() || rest.groupUnordered[g]) return false;
+    }
+    if (c.IsInViewAxes(false, c.m_bIgnoreY != 0)) return false;
+    // Two resting bodies of different groups would meet in the body contacts without
+    // waking (members of one group never meet).
+    bool touches = false;
+    if (c.m_nGroupList >= 0)
+        RestingNear(rest, BodyReach(c), RestReach::kBodies, [&](cStageChara& o) {
+            if (o.m_nGroupList >= 0 && o.m_nGroupList != c.m_nGroupList) touches = true;
+        });
+    return !touches;
+}
+
+void ComeToRest(StageRun& run, cStageChara& c) {
+    RestingCharas& rest = run.rest;
+    // What the activity of this step gives it.
+    c.m_bActive = 1;
+    c.m_bInView = 0;
+    c.m_anDerived[0] = 0;
+    c.m_bRunnable = 0;
+    c.m_bResting = 1;
+    c.m_nRestDraw = rest.draws;
+    const RectD reach = Reach(c);
+    c.m_dRestLeft = reach.left;
+    rest.widest = std::max(rest.widest, reach.right - reach.left);
+    rest.resting.insert({reach.left, c.m_nListSeq, &c});
+    if (c.m_nGroupList >= 0) {
+        const auto g = static_cast<size_t>(c.m_nGroupList);
+        run.charaGroups[g].erase(c.m_itGroup);
+        rest.restingInGroup[g].emplace(c.m_nListSeq, &c);
+        ++rest.groupsVersion;
+    }
+}
+
+uint64_t SeqOf(const cChara* c) {
+    const auto* s = dynamic_cast<const cStageChara*>(c);
+    return s ? s->m_nListSeq : 0;  // the players stand first
+}
+
+// Woken characters back in their group lists, each at its place, in one walk per group.
+void Rejoin(StageRun& run, const std::vector<cStageChara*>& woken) {
+    RestingCharas& rest = run.rest;
+    for (size_t g = 0; g < rest.restingInGroup.size() && g < run.charaGroups.size(); ++g) {
+        CharaList& list = run.charaGroups[g];
+        auto at = list.begin();
+        for (cStageChara* c : woken) {
+            if (c->m_nGroupList != static_cast<int8_t>(g)) continue;
+            while (at != list.end() && SeqOf(*at) < c->m_nListSeq) ++at;
+            c->m_itGroup = list.insert(at, c);
+            rest.restingInGroup[g].erase(c->m_nListSeq);
+            ++rest.groupsVersion;
+        }
+    }
+}
+
+// Wakes these resting characters (any order; each once).
+void WakeMany(StageRun& run, std::vector<cStageChara*> woken) {
+    RestingCharas& rest = run.rest;
+    if (woken.empty()) return;
+    std::sort(woken.begin(), woken.end(), [](const cStageChara* a, const cStageChara* b) {
+        return a->m_nListSeq < b->m_nListSeq;
+    });
+    woken.erase(std::unique(woken.begin(), woken.end()), woken.end());
+    for (cStageChara* c : woken) {
+        rest.resting.erase({c->m_dRestLeft, c->m_nListSeq, c});
+        c->m_bResting = 0;
+        c->m_nAwakeUntil = rest.steps + kAwakeHold;
+    }
+    if (rest.resting.empty()) rest.widest = 0.0;
+    Rejoin(run, woken);
+    std::vector<cStageChara*> merged;
+    merged.reserve(rest.awake.size() + woken.size());
+    std::merge(rest.awake.begin(), rest.awake.end(), woken.begin(), woken.end(),
+               std::back_inserter(merged), [](const cStageChara* a, const cStageChara* b) {
+                   return a->m_nListSeq < b->m_nListSeq;
+               });
+    rest.awake.swap(merged);
+    ++rest.version;
+    for (cStageChara* c : woken) CatchUpDrawing(run, *c);
+}
+
+}  // namespace
+
+void WakeAll(StageRun& run) {
+    std::vector<cStageChara*> all;
+    for (const RestingCharas::Key& k : run.rest.resting) all.push_back(k.chara);
+    WakeMany(run, std::move(all));
+}
+
+void SetRestingForTest(bool on) {
+    g_resting = on;
+}
+
+bool RestingOn() {
+    return g_resting;
+}
+
+void NoteMade(StageRun& run, cStageChara& chara) {
+    RestingCharas& rest = run.rest;
+    // The character is the list's last already.
+    if (rest.listed + 1 != run.objects.charas.size() || &run.objects.charas.back() != &chara) {
+        SyncCharas(run);
+        return;
+    }
+    chara.m_nListSeq = rest.nextSeq++;
+    rest.awake.push_back(&chara);
+    rest.nodes[&chara] = std::prev(run.objects.charas.end());
+    ++rest.listed;
+}
+
+void NoteUnmade(StageRun& run, cStageChara& chara) {
+    RestingCharas& rest = run.rest;
+    if (!rest.awake.empty() && rest.awake.back() == &chara) rest.awake.pop_back();
+    rest.nodes.erase(&chara);
+    --rest.listed;
+}
+
+void SyncCharas(StageRun& run) {
+    RestingCharas& rest = run.rest;
+    auto& charas = run.objects.charas;
+    if (rest.listed == charas.size() && (charas.empty() || charas.back().m_nListSeq != 0)) return;
+    // Characters came into the list another way (a test lays them out by hand): every one
+    // is numbered again in list order.
+    rest.awake.clear();
+    rest.resting.clear();
+    rest.nodes.clear();
+    for (auto& members : rest.restingInGroup) members.clear();
+    for (auto it = charas.begin(); it != charas.end(); ++it) {
+        cStageChara& c = *it;
+        c.m_nListSeq = rest.nextSeq++;
+        rest.nodes[&c] = it;
+        if (!c.m_bResting) {
+            rest.awake.push_back(&c);
+            continue;
+        }
+        rest.resting.insert({c.m_dRestLeft, c.m_nListSeq, &c});
+        if (c.m_nGroupList >= 0 && static_cast<size_t>(c.m_nGroupList) < rest.restingInGroup.size())
+            rest.restingInGroup[static_cast<size_t>(c.m_nGroupList)].emplace(c.m_nListSeq, &c);
+    }
+    rest.listed = charas.size();
+    ++rest.version;
+}
+
+void ClearResting(StageRun& run) {
+    RestingCharas& rest = run.rest;
+    rest.awake.clear();
+    rest.resting.clear();
+    rest.nodes.clear();
+    rest.listed = 0;
+    rest.widest = 0.0;
+    rest.steps = 0;
+    rest.draws = 0;
+    rest.drawLog.clear();
+    rest.groupAwakeUntil.clear();
+    rest.restingInGroup.clear();
+    rest.groupLastSeq.clear();
+    rest.groupUnordered.clear();
+    ++rest.groupsVersion;
+    ++rest.version;
+}
+
+void NoteJoinedGroup(StageRun& run, cChara& chara, size_t group) {
+    RestingCharas& rest = run.rest;
+    if (rest.groupLastSeq.size() <= group) {
+        rest.groupLastSeq.resize(group + 1, 0);
+        rest.groupUnordered.resize(group + 1, 0);
+        rest.restingInGroup.resize(group + 1);
+    }
+    const uint64_t seq = SeqOf(&chara);
+    // Players before every stage character, stage characters in list order.
+    if (seq == 0 ? rest.groupLastSeq[group] != 0 : seq <= rest.groupLastSeq[group])
+        rest.groupUnordered[group] = 1;
+    rest.groupLastSeq[group] = std::max(rest.groupLastSeq[group], seq);
+    ++rest.groupsVersion;
+}
+
+void LeaveGroupResting(StageRun& run, cStageChara& chara) {
+    RestingCharas& rest = run.rest;
+    if (chara.m_nGroupList >= 0 && static_cast<size_t>(chara.m_nGroupList) < rest.restingInGroup.size())
+        rest.restingInGroup[static_cast<size_t>(chara.m_nGroupList)].erase(chara.m_nListSeq);
+    chara.m_nGroupList = -1;
+}
+
+size_t RestingCount(const StageRun& run) {
+    return run.rest.resting.size();
+}
+
+void RestAndWake(StageRun& run) {
+    RestingCharas& rest = run.rest;
+    SyncCharas(run);
+    ++rest.steps;
+    if (!g_resting) {
+        if (!rest.resting.empty()) WakeAll(run);
+        return;
+    }
+    bool rested = false;
+    for (cStageChara* c : rest.awake)
+        if (CanRest(run, *c)) {
+            ComeToRest(run, *c);
+            rested = true;
+        }
+    if (rested) {
+        std::erase_if(rest.awake, [](const cStageChara* c) { return c->m_bResting != 0; });
+        ++rest.version;
+    }
+    // Those the camera reaches now: the activity finds them in their appearance area.
+    const PlayState& st = run.state;
+    const RectD view{st.scrollX.m_dPos, st.scrollY.m_dPos, st.scrollX.m_dPos + 640.0,
+                     st.scrollY.m_dPos + 480.0};
+    std::vector<cStageChara*> reached;
+    if (!rest.resting.empty()) {
+        auto it = rest.resting.lower_bound({view.left - rest.widest - kSlack, 0, nullptr});
+        for (; it != rest.resting.end() && it->left <= view.right + kSlack; ++it) {
+            cStageChara& c = *it->chara;
+            if (c.IsInViewAxes(false, c.m_bIgnoreY != 0)) reached.push_back(&c);
+        }
+    }
+    WakeMany(run, std::move(reached));
+}
+
+void Wake(StageRun& run, cStageChara& chara) {
+    if (chara.m_bResting) WakeMany(run, {&chara});
+}
+
+void WakeNear(StageRun& run, const RectD& rect, bool drawing) {
+    RestingCharas& rest = run.rest;
+    if (rest.resting.empty()) return;
+    std::vector<cStageChara*> reached;
+    RestingNear(rest, rect, drawing ? RestReach::kDrawing : RestReach::kBodies,
+                [&](cStageChara& c) { reached.push_back(&c); });
+    WakeMany(run, std::move(reached));
+}
+
+void WakeForHits(StageRun& run) {
+    RestingCharas& rest = run.rest;
+    if (rest.resting.empty()) return;
+    for (const cShotObj& s : run.shots) {
+        WakeNear(run, s.m_rcAttack, false);
+        WakeNear(run, RectD{s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom}, false);
+    }
+    for (cPlayer& p : run.objects.players) WakeNear(run, BodyReach(p), false);
+    // Bodies meet only bodies of other groups (and only those in a group list).
+    std::vector<cStageChara*> reached;
+    for (const cStageChara* c : rest.awake) {
+        if (c->m_nGroupList < 0) continue;
+        RestingNear(rest, BodyReach(*c), RestReach::kBodies, [&](cStageChara& o) {
+            if (o.m_nGroupList >= 0 && o.m_nGroupList != c->m_nGroupList) reached.push_back(&o);
+        });
+    }
+    WakeMany(run, std::move(reached));
+}
+
+void WakeGroup(StageRun& run, uint32_t group) {
+    RestingCharas& rest = run.rest;
+    if (group >= run.charaGroups.size()) return;
+    if (rest.groupAwakeUntil.size() < run.charaGroups.size())
+        rest.groupAwakeUntil.resize(run.charaGroups.size(), 0);
+    uint32_t& until = rest.groupAwakeUntil[group];
+    // While the group is held awake none of its members came to rest.
+    const bool held = until > rest.steps;
+    until = rest.steps + kAwakeHold;
+    if (held || group >= rest.restingInGroup.size() || rest.restingInGroup[group].empty()) return;
+    std::vector<cStageChara*> members;
+    for (const auto& [seq, c] : rest.restingInGroup[group]) members.push_back(c);
+    WakeMany(run, std::move(members));
+}
+
+void NoteDrawn(StageRun& run, int paused, bool layered) {
+    RestingCharas& rest = run.rest;
+    // The camera moved in the frame's steps: those whose drawing may reach the screen now
+    // wake and are drawn (a character is drawn, off the view or on it, while it is active).
+    const PlayState& st = run.state;
+    WakeNear(run,
+             RectD{st.scrollX.m_dPos, st.scrollY.m_dPos, st.scrollX.m_dPos + 640.0,
+                   st.scrollY.m_dPos + 480.0},
+             true);
+    const uint8_t p = paused ? 1 : 0, l = layered ? 1 : 0;
+    if (rest.drawLog.empty() || rest.drawLog.back().paused != p || rest.drawLog.back().layered != l)
+        rest.drawLog.push_back({rest.draws, p, l});
+    ++rest.draws;
+    rest.drawCamX = run.state.scrollX.m_dPos;
+    rest.drawCamY = run.state.scrollY.m_dPos;
+}
+
+void ForgetResting(StageRun& run, cStageChara& chara) {
+    if (!chara.m_bResting) return;
+    RestingCharas& rest = run.rest;
+    LeaveGroupResting(run, chara);
+    rest.resting.erase({chara.m_dRestLeft, chara.m_nListSeq, &chara});
+    if (rest.resting.empty()) rest.widest = 0.0;
+    chara.m_bResting = 0;
+}
+
+void SweepErasedFromAwake(StageRun& run) {
+    RestingCharas& rest = run.rest;
+    const size_t before = rest.awake.size();
+    std::erase_if(rest.awake, [](const cStageChara* c) { return c->m_bErasePending != 0; });
+    if (rest.awake.size() != before) ++rest.version;
+}
