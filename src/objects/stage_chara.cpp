@@ -192,6 +192,13 @@ int32_t cStageChara::CheckRunnable(const std::vector<uint8_t>& groupWake) {
     return 1;
 }
 
+void cStageChara::SetActiveOutOfArea() {
+    m_bActive = 1;
+    m_bInView = 0;
+    m_anDerived[kInArea] = 0;
+    m_bRunnable = 0;
+}
+
 // ---- Motion ----------------------------------------------------------------------------
 
 int32_t cStageChara::OnMovedX() {

@@ -57,6 +57,9 @@ class cStageChara : public cChara {
     int32_t CheckAppear(std::vector<uint8_t>& groupWake);
     // 1 when the character runs this update step.
     int32_t CheckRunnable(const std::vector<uint8_t>& groupWake);
+    // What the activity gives a character whose conditions hold out of its appearance
+    // area and out of its group's wake: active, not in view, not in the area, not running.
+    void SetActiveOutOfArea();
     // The drawing's state step of the held-item icon, once per drawn frame: shown in frames
     // 64..95 of every 96.
     HeldItemIcon StepHeldItemIcon();

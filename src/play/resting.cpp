@@ -72,6 +72,12 @@ bool DrawsBeyondGraphic(const cStageChara& c) {
     return (kBeyond >> DispEffectKind(c)) & 1u;
 }
 
+// The view in stage dots, where the camera stands now: the area IsInViewAxes tests.
+RectD ViewRect(const PlayState& st) {
+    return {st.scrollX.m_dPos, st.scrollY.m_dPos, st.scrollX.m_dPos + 640.0,
+            st.scrollY.m_dPos + 480.0};
+}
+
 bool Meets(const RectD& a, const RectD& b) {
     return a.left <= b.right + kSlack && a.right + kSlack >= b.left && a.top <= b.bottom + kSlack &&
            a.bottom + kSlack >= b.top;
@@ -123,8 +129,7 @@ bool CanRest(StageRun& run, cStageChara& c) {
     // Conditions evaluated in every step, unless they cannot change.
     if (!def.m_vConds.empty() && !(def.m_bCondLatch && c.m_bCondHeld)) return false;
     // The life count, the hit period, the contacts, the remembered places, the flow marks.
-    if (c.m_nLife != kEndlessLife || c.m_nHitCooldown > 0 || !c.m_lIgnored.empty())
-        return false;
+    if (c.m_nLife != kEndlessLife || c.m_nHitCooldown > 0 || !c.m_lIgnored.empty()) return false;
     for (uint32_t contact : c.m_abContact)
         if (contact) return false;
     if (!SamePlace(c) || c.m_bPushed || c.m_bPostureSet || !FlowMarksClear(c)) return false;
@@ -154,10 +159,7 @@ bool CanRest(StageRun& run, cStageChara& c) {
 void ComeToRest(StageRun& run, cStageChara& c) {
     RestingCharas& rest = run.rest;
     // What the activity of this step gives it.
-    c.m_bActive = 1;
-    c.m_bInView = 0;
-    c.m_anDerived[0] = 0;
-    c.m_bRunnable = 0;
+    c.SetActiveOutOfArea();
     c.m_bResting = 1;
     c.m_nRestDraw = rest.draws;
     const RectD reach = Reach(c);
@@ -316,7 +318,8 @@ void NoteJoinedGroup(StageRun& run, cChara& chara, size_t group) {
 
 void LeaveGroupResting(StageRun& run, cStageChara& chara) {
     RestingCharas& rest = run.rest;
-    if (chara.m_nGroupList >= 0 && static_cast<size_t>(chara.m_nGroupList) < rest.restingInGroup.size())
+    if (chara.m_nGroupList >= 0 &&
+        static_cast<size_t>(chara.m_nGroupList) < rest.restingInGroup.size())
         rest.restingInGroup[static_cast<size_t>(chara.m_nGroupList)].erase(chara.m_nListSeq);
     chara.m_nGroupList = -1;
 }
@@ -344,9 +347,7 @@ void RestAndWake(StageRun& run) {
         ++rest.version;
     }
     // Those the camera reaches now: the activity finds them in their appearance area.
-    const PlayState& st = run.state;
-    const RectD view{st.scrollX.m_dPos, st.scrollY.m_dPos, st.scrollX.m_dPos + 640.0,
-                     st.scrollY.m_dPos + 480.0};
+    const RectD view = ViewRect(run.state);
     std::vector<cStageChara*> reached;
     if (!rest.resting.empty()) {
         auto it = rest.resting.lower_bound({view.left - rest.widest - kSlack, 0, nullptr});
@@ -409,11 +410,7 @@ void NoteDrawn(StageRun& run, int paused, bool layered) {
     RestingCharas& rest = run.rest;
     // The camera moved in the frame's steps: those whose drawing may reach the screen now
     // wake and are drawn (a character is drawn, off the view or on it, while it is active).
-    const PlayState& st = run.state;
-    WakeNear(run,
-             RectD{st.scrollX.m_dPos, st.scrollY.m_dPos, st.scrollX.m_dPos + 640.0,
-                   st.scrollY.m_dPos + 480.0},
-             true);
+    WakeNear(run, ViewRect(run.state), true);
     const uint8_t p = paused ? 1 : 0, l = layered ? 1 : 0;
     if (rest.drawLog.empty() || rest.drawLog.back().paused != p || rest.drawLog.back().layered != l)
         rest.drawLog.push_back({rest.draws, p, l});

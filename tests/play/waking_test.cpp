@@ -55,7 +55,7 @@ DefSpec& RestPacer(StageSpec& s, int16_t x, uint32_t hp) {
 CmdSpec RestFarShot(int32_t power = 500) {
     CmdSpec cmd = RestTimed(kCmdShot, 10);
     cmd.hasShot = true;
-    cmd.shot.values = {{"count", 1}, {"size", 1}, {"graphic", 3}, {"dir", 3},
+    cmd.shot.values = {{"count", 1},  {"size", 1},   {"graphic", 3},  {"dir", 3},
                        {"speed", 60}, {"life", 120}, {"power", power}};
     return cmd;
 }
@@ -195,7 +195,7 @@ struct RestPlayed {
 };
 
 RestPlayed RestPlay(const StageSpec& spec, bool resting, int frames,
-            const std::function<PadInput(uint32_t)>& input) {
+                    const std::function<PadInput(uint32_t)>& input) {
     SetRestingForTest(resting);
     RestPlayed p;
     {
@@ -246,14 +246,16 @@ TEST(Resting, StagesPlayAlikeWithCharactersRestingOrNot) {
                  member.values["group"] = 2;
              }
          },
-         [=](uint32_t f) { return f < 250 ? right : f < 400 ? left : PadInput{}; }},
+         [=](uint32_t f) { return f < 250   ? right
+                                  : f < 400 ? left
+                                            : PadInput{}; }},
         {"shots flying off the view defeat resting characters; a solid and its rider beyond", 30,
          [](StageSpec& s) {
              s.values["m_bHitInViewOnly"] = 0;  // shots hit out of view too
              DefSpec& gunner = wftest::StoredChara(s, 6, kRestGround, 50);
              gunner.values["side"] = 0;  // the hero's: its shots hit the others
              gunner.values["facing"] = 1;
-             gunner.values["mapValue"] = 0;  // its shots meet the group of the others
+             gunner.values["mapValue"] = 0;    // its shots meet the group of the others
              gunner.values["appearCond"] = 1;  // runs on once it ran, in view or not
              gunner.flows = {wftest::Flow(0, {RestFarShot(), RestTimed(kCmdWait, 7)})};
              for (int16_t x = 30; x < 90; x += 4) wftest::StoredChara(s, x, kRestGround, 1);
@@ -270,9 +272,10 @@ TEST(Resting, StagesPlayAlikeWithCharactersRestingOrNot) {
              CmdSpec warp = RestTimed(kCmdWarp, 0);
              warp.hasMove = true;
              warp.move.values = {{"kind", 2}, {"dir", 2}, {"distance", 3}};
-             searcher.flows = {wftest::Flow(0, {RestTimed(kCmdWait, 20), RestTimed(kCmdSetTarget, 0, {0, 2, 0, 1, 0}),
-                                                warp, RestTimed(kCmdWait, 20),
-                                                RestTimed(kCmdVanish, 0, {0, 1, 200}), RestTimed(kCmdWait, 30)})};
+             searcher.flows = {wftest::Flow(
+                 0, {RestTimed(kCmdWait, 20), RestTimed(kCmdSetTarget, 0, {0, 2, 0, 1, 0}), warp,
+                     RestTimed(kCmdWait, 20), RestTimed(kCmdVanish, 0, {0, 1, 200}),
+                     RestTimed(kCmdWait, 30)})};
          },
          [=](uint32_t f) { return f % 200 < 100 ? right : left; }},
         {"a slow view meets a zoom drawn far beyond its graphic and gauges of characters hit", 10,
@@ -313,7 +316,8 @@ TEST(Resting, StagesPlayAlikeWithCharactersRestingOrNot) {
                 ASSERT_TRUE(a.Logic() == b.Logic()) << "frame " << f << ", character " << b.id;
                 // A resting character's drawing state catches up when it wakes.
                 if (!b.resting) {
-                    ASSERT_TRUE(a.Drawing() == b.Drawing()) << "frame " << f << ", character " << b.id;
+                    ASSERT_TRUE(a.Drawing() == b.Drawing())
+                        << "frame " << f << ", character " << b.id;
                 }
             }
         }
