@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "core/key_state.h"
@@ -23,6 +24,8 @@
 #include "play/stage_run.h"
 
 namespace {
+
+std::vector<const ScopedStepWatch::Watch*> g_stepWatches;
 
 constexpr int32_t kUnlimitedLife = 0x7FFFFFFF;
 // The out-of-area regions of the stage, by kind of object.
@@ -503,6 +506,7 @@ bool RunUpdateSteps(StageRun& run, RunEndHooks& hooks, PlayFrameEnd& end) {
     for (uint32_t n = 1; n <= steps && result == Step::kOn; ++n) {
         f.firstStep = n == 1;
         result = UpdateStep(f, n);
+        for (const ScopedStepWatch::Watch* watch : g_stepWatches) (*watch)(run, n);
     }
     if (result == Step::kOn) result = Sweep(f);
     // Removals by the hit and item commands that ran after the walks.
@@ -557,4 +561,12 @@ PlayFrameEnd PlayFrame(StageRun& run, PlayFrameScene& scene, cKeyState& keys) {
     const bool draw = RunUpdateSteps(run, scene, end);
     if (draw) scene.DrawStage(false);
     return end;
+}
+
+ScopedStepWatch::ScopedStepWatch(Watch watch) : watch_(std::move(watch)) {
+    g_stepWatches.push_back(&watch_);
+}
+
+ScopedStepWatch::~ScopedStepWatch() {
+    std::erase(g_stepWatches, &watch_);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "play/run_end.h"
 
@@ -46,3 +47,18 @@ PlayFrameEnd PlayFrame(StageRun& run, PlayFrameScene& scene, cKeyState& keys);
 // The update steps alone (the part between the input and the drawing): for a bench or a
 // caller that takes its input elsewhere. True when the frame is to be drawn.
 bool RunUpdateSteps(StageRun& run, RunEndHooks& hooks, PlayFrameEnd& end);
+
+// Test hook: while one stands, `watch` sees the run after every update step (the step's
+// number within its frame, from 1), whatever the step's result. Several may stand at once;
+// each sees the steps in the order they stood.
+class ScopedStepWatch {
+  public:
+    using Watch = std::function<void(StageRun& run, uint32_t step)>;
+    explicit ScopedStepWatch(Watch watch);
+    ~ScopedStepWatch();
+    ScopedStepWatch(const ScopedStepWatch&) = delete;
+    ScopedStepWatch& operator=(const ScopedStepWatch&) = delete;
+
+  private:
+    Watch watch_;
+};
