@@ -230,6 +230,7 @@ void RunBeforeStart(StageRun& run, RunEndHooks& hooks) {
         DefeatResult(run, hooks, chara);
         QueueErase(run, chara);
     }
+    // The erasure does not look: its cost is freeing the defeated, which a stop does too.
     FlushErasures(run);
     UpdateActivity(run, lookInActivity);
 }
