@@ -641,24 +641,36 @@ WakePlayed PlayToWake(wftest::StageHarness& harness, int charas, int most, int o
     return played;
 }
 
-// The same stage with no character resting, reached after a second: the median frame of
-// the half second after the reach.
-double AwakeFrame(int charas, WakeBy by) {
+// The same stage with no character resting, reached after a second: the frame of the reach
+// (the search, or the hero's warp, seen in what it changed) and the median of the half
+// second of frames after it.
+struct AwakePlayed {
+    double reach = 0.0, ordinary = 0.0;
+};
+AwakePlayed AwakeFrames(int charas, WakeBy by) {
     SetRestingForTest(false);
     wftest::StageHarness harness(WakeStage(charas, by, 10), wftest::RunKind::kFree);
     DrawTarget target;
     harness.surface = target.Surface();
     StageRun& run = harness.Run();
     cKeyState keys;
-    for (int f = 0; f < 62; ++f) PlayFrame(run, harness, keys);
+    const auto reached = [&] {
+        if (by == kWakeByCameraWarp) return run.Hero()->m_dX > kWakeAtX * 32.0;
+        return run.objects.charas.front().m_vTargets[0] != run.Hero();
+    };
+    AwakePlayed played;
     std::vector<double> times;
-    for (int f = 0; f < 30; ++f) {
+    for (int f = 0; f < 200 && times.size() < 30; ++f) {
+        const bool before = reached();
         const double start = Now();
         PlayFrame(run, harness, keys);
-        times.push_back(Now() - start);
+        const double seconds = Now() - start;
+        if (!before && reached()) played.reach = seconds;
+        if (played.reach > 0.0 && before) times.push_back(seconds);
     }
+    played.ordinary = Median(times);
     SetRestingForTest(true);
-    return Median(times);
+    return played;
 }
 
 // Each iteration sets the stage up, plays the 20,004 frames of the rest untimed and times
@@ -667,7 +679,7 @@ void BM_LongRestWake(benchmark::State& state) {
     const int charas = static_cast<int>(state.range(0));
     const auto by = static_cast<WakeBy>(state.range(1));
     constexpr uint16_t kRestTenths = 3334;  // 20,004 frames
-    const double awake = AwakeFrame(charas, by);
+    const AwakePlayed awake = AwakeFrames(charas, by);
     std::vector<double> ordinary;
     double woken = 0;
     for (auto _ : state) {
@@ -685,7 +697,8 @@ void BM_LongRestWake(benchmark::State& state) {
     }
     state.counters["woken"] = woken;
     state.counters["ordinary_frame_ms"] = Median(ordinary) * 1e3;
-    state.counters["awake_frame_ms"] = awake * 1e3;
+    state.counters["awake_frame_ms"] = awake.ordinary * 1e3;
+    state.counters["awake_reach_frame_ms"] = awake.reach * 1e3;
 }
 BENCHMARK(BM_LongRestWake)
     ->ArgNames({"characters", "by"})

@@ -93,7 +93,7 @@ cChara::cChara() : m_vTargets(4, nullptr) {
 }
 
 cChara::~cChara() {
-    Unlink();
+    DropLinks();
 }
 
 void cChara::AdjustYForSize(int32_t newFactor, int32_t oldFactor) {
@@ -388,6 +388,8 @@ void cChara::SetBaseAnimeSet(uint16_t animeSet, bool /*force*/) {
 // ---- Links ----------------------------------------------------------------------------
 
 void cChara::AddBackRef(cChara* target, uint32_t slot) {
+    // A character pointed at never rests: pointing at one wakes it.
+    Play().Reach(*target);
     target->m_vBackRefs.Append(m_aHeldRefs[slot]);
 }
 
@@ -417,7 +419,21 @@ void cChara::LinkHeroAndParent(cChara* parent) {
     SetParent(parent);
 }
 
+std::vector<BackRef> cChara::Referrers(uint32_t slot) {
+    std::vector<BackRef> refs;
+    for (const BackRef& ref : m_vBackRefs)
+        if (slot == kAnyBackRef || ref.slot == slot) refs.push_back(ref);
+    for (const BackRef& ref : refs) Play().Reach(*ref.who);
+    return refs;
+}
+
 void cChara::Unlink() {
+    // Each one whose pointer is cleared wakes first; it may rest again at once.
+    for (const BackRef& ref : m_vBackRefs) Play().Reach(*ref.who, ReachKind::kUnlink);
+    DropLinks();
+}
+
+void cChara::DropLinks() {
     // Each entry is out of the list before its pointer is cleared: clearing a pointer of
     // our own (we target ourselves) finds nothing left to withdraw.
     m_vBackRefs.TakeAll([](const BackRef& ref) {
@@ -440,6 +456,8 @@ void cChara::Unlink() {
 }
 
 void cChara::AddShotRef(cChara** ref, uint32_t kind) {
+    // A character pointed at never rests: a shot pointing at one wakes it.
+    Play().Reach(*this);
     m_vShotRefs.push_back({ref, kind});
 }
 

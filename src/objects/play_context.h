@@ -49,9 +49,19 @@ struct PlayState {
     cFlowRun* currentFlow = nullptr;
 };
 
+// Why one character reaches another: to read or change it, or only to clear its pointer
+// to one going away.
+enum class ReachKind { kActOn, kUnlink };
+
 class PlayContext {
   public:
     virtual ~PlayContext() = default;
+
+    // The door from one character to another, which cChara's links take (its pointers, the
+    // characters pointing at it, Unlink) and every other code that writes or reads another
+    // character's state: stage play lets a character that nothing can change rest, and here
+    // a resting one wakes first, its drawing caught up. Without a stage: nothing to do.
+    virtual void Reach(cChara& /*other*/, ReachKind /*kind*/ = ReachKind::kActOn) {}
 
     virtual PlayState& State() = 0;
     virtual std::vector<cMapCell>& MapCells() = 0;

@@ -3,11 +3,25 @@
 
 #include <algorithm>
 
+#include "objects/chara_draw.h"
 #include "objects/display_effects.h"
 #include "objects/flow_run.h"
 #include "play/stage_run.h"
 
+// The one writer of the resting state a character keeps (RestMark).
+class RestKeeper {
+  public:
+    static uint64_t& Seq(cStageChara& c) { return c.m_Rest.listSeq_; }
+    static double& Left(cStageChara& c) { return c.m_Rest.left_; }
+    static DrawnFrames& Drawn(cStageChara& c) { return c.m_Rest.drawn_; }
+    static uint32_t& AwakeUntil(cStageChara& c) { return c.m_Rest.awakeUntil_; }
+    static uint8_t& Resting(cStageChara& c) { return c.m_Rest.resting_; }
+    static uint8_t& AnimeFollows(cStageChara& c) { return c.m_Rest.animeFollows_; }
+};
+
 namespace {
+
+using K = RestKeeper;
 
 bool g_resting = true;
 
@@ -36,10 +50,10 @@ RectD BodyReach(const cChara& c) {
     return r;
 }
 
-// How far round its graphic the drawing of a resting character may reach (its display
-// effect stays inside the graphic, see DrawsBeyondGraphic): the icon and the gauges, and the
-// held item's 16-dot icon, a quarter of the item's width left of the graphic's centre and
-// half the item's height above its top.
+// How far round its graphic the drawing of a resting character may reach (it is drawn
+// plainly, see DrawingStill): the icon and the gauges, and the held item's 16-dot icon, a
+// quarter of the item's width left of the graphic's centre and half the item's height
+// above its top.
 double DrawnAround(const cStageChara& c) {
     const cItemObj& item = c.m_HeldItem;
     if (!item.m_bCarried) return kIconAround;
@@ -57,19 +71,15 @@ RectD Reach(const cStageChara& c) {
     return r;
 }
 
-// Display effects that draw beyond the graphic by what their record holds: the burst and
-// the splits move parts apart by the value, the waves shift strips by it, the rotations
-// reach the half-diagonal, the zoom grows by the value, the lens moves by its offsets. A
-// character drawn through one does not rest, so that the reach above holds. The others
-// (plain, blink, depth turn, circle, colour, half, mosaic, blur) draw inside the graphic.
-// The kind cannot change while the character rests: only a flow starts an effect, and a
-// run ends into none.
-bool DrawsBeyondGraphic(const cStageChara& c) {
-    if (c.m_bHide || c.m_Def.m_bHidden) return false;  // only the effect's timer steps
-    // Burst, the two splits, the two waves, the two rotations, zoom, lens.
-    constexpr uint32_t kBeyond =
-        1u << 1 | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 5 | 1u << 7 | 1u << 8 | 1u << 11 | 1u << 12;
-    return (kBeyond >> DispEffectKind(c)) & 1u;
+// Whether no drawn frame changes the character's drawn state but for its animation and its
+// held item's icon count, which CatchUpDrawing takes forward on waking: it is drawn plainly
+// (a display effect of kind 0 changes nothing of it; every other kind steps its timer or
+// its counters), every anime run shown over it holds, and neither gauge is counting down.
+// None of these can start while it rests: a flow or a hit starts them.
+bool DrawingStill(const cStageChara& c) {
+    return DispEffectKind(c) == 0 && c.m_HPGauge.timer < 1 && c.m_SPGauge.timer < 1 &&
+           std::all_of(c.m_lAnimeRuns.begin(), c.m_lAnimeRuns.end(),
+                       [](const cAnimeRun& run) { return run.hold != 0; });
 }
 
 // The view in stage dots, where the camera stands now: the area IsInViewAxes tests.
@@ -113,19 +123,20 @@ bool SamePlace(const cStageChara& c) {
 }
 
 // Whether every walk of the coming update step would leave the character as it is (the
-// activity gives it what CameToRest sets), with the camera where it stands now.
+// activity gives it what CameToRest sets), with the camera where it stands now, and the
+// drawing would change nothing of it that CatchUpDrawing does not take forward.
 bool CanRest(StageRun& run, cStageChara& c) {
     RestingCharas& rest = run.rest;
-    if (c.m_bResting || rest.steps < c.m_nAwakeUntil) return false;
+    if (c.Rest().Resting() || rest.steps < c.Rest().AwakeUntil()) return false;
     // Erasure, removal, the defeat sweep.
     if (c.m_bRemoved || c.m_bRemoveMark || c.m_bErasePending || c.m_bVanished || c.m_nHP < 1)
         return false;
     const cCharaDef& def = c.m_Def;
     // Solids are met by every mover; group members wake with their group; a character that
     // ignores the horizontal axis is found by no left edge.
-    if (def.m_bBlockChara || def.m_bGroupMember || c.m_bIgnoreX) return false;
-    // Drawn where the screen says, wherever it stands; drawn beyond its reach.
-    if (c.m_bScreenFixedX || c.m_bScreenFixedY || DrawsBeyondGraphic(c)) return false;
+    if (NeverRests(c) || def.m_bGroupMember || c.m_bIgnoreX) return false;
+    // Drawn where the screen says, wherever it stands.
+    if (c.m_bScreenFixedX || c.m_bScreenFixedY || !DrawingStill(c)) return false;
     // Conditions evaluated in every step, unless they cannot change.
     if (!def.m_vConds.empty() && !(def.m_bCondLatch && c.m_bCondHeld)) return false;
     // The life count, the hit period, the contacts, the remembered places, the flow marks.
@@ -134,10 +145,12 @@ bool CanRest(StageRun& run, cStageChara& c) {
         if (contact) return false;
     if (!SamePlace(c) || c.m_bPushed || c.m_bPostureSet || !FlowMarksClear(c)) return false;
     // A jump runs on out of view; a rider moves with its solid.
-    if (!c.m_bGravityOff && (c.m_bJumpC || (c.m_bAppeared && c.m_bJumpA))) return false;
-    if (c.Rides()) return false;
-    // Someone points at it: its targeter, its child, a shot aimed at it.
-    if (!c.m_vBackRefs.empty() || !c.m_vShotRefs.empty()) return false;
+    if (c.FinishesJump() || c.Rides()) return false;
+    // Someone points at it (its targeter, its child, a shot aimed at it or fired by it).
+    // Pointing at a resting character wakes it (cChara's links reach it through
+    // PlayContext::Reach), so whatever is read through a target slot, a parent pointer or a
+    // shot's pointer is awake.
+    if (c.PointedAt()) return false;
     // Erased when it leaves the area round the camera: that test is made on every one.
     if (run.eraseOutside[0]) return false;
     if (c.m_nGroupList >= 0) {
@@ -160,23 +173,30 @@ void ComeToRest(StageRun& run, cStageChara& c) {
     RestingCharas& rest = run.rest;
     // What the activity of this step gives it.
     c.SetActiveOutOfArea();
-    c.m_bResting = 1;
-    c.m_nRestDraw = rest.draws;
+    K::Resting(c) = 1;
+    K::Drawn(c) = rest.drawn;
+    K::AnimeFollows(c) = FollowsAnimeSet(c) ? 1 : 0;
     const RectD reach = Reach(c);
-    c.m_dRestLeft = reach.left;
+    K::Left(c) = reach.left;
     rest.widest = std::max(rest.widest, reach.right - reach.left);
-    rest.resting.insert({reach.left, c.m_nListSeq, &c});
+    rest.resting.insert({reach.left, c.Rest().ListSeq(), &c});
     if (c.m_nGroupList >= 0) {
         const auto g = static_cast<size_t>(c.m_nGroupList);
         run.charaGroups[g].erase(c.m_itGroup);
-        rest.restingInGroup[g].emplace(c.m_nListSeq, &c);
+        rest.restingInGroup[g].emplace(c.Rest().ListSeq(), &c);
         ++rest.groupsVersion;
     }
 }
 
 uint64_t SeqOf(const cChara* c) {
     const auto* s = dynamic_cast<const cStageChara*>(c);
-    return s ? s->m_nListSeq : 0;  // the players stand first
+    return s ? s->Rest().ListSeq() : 0;  // the players stand first
+}
+
+// The drawn frames of each kind since the character's drawing last stood where it stands.
+DrawnFrames Since(const DrawnFrames& now, const DrawnFrames& then) {
+    return {now.all - then.all, now.unpaused - then.unpaused, now.layered - then.layered,
+            now.layeredUnpaused - then.layeredUnpaused};
 }
 
 // Woken characters back in their group lists, each at its place, in one walk per group.
@@ -187,38 +207,53 @@ void Rejoin(StageRun& run, const std::vector<cStageChara*>& woken) {
         auto at = list.begin();
         for (cStageChara* c : woken) {
             if (c->m_nGroupList != static_cast<int8_t>(g)) continue;
-            while (at != list.end() && SeqOf(*at) < c->m_nListSeq) ++at;
+            while (at != list.end() && SeqOf(*at) < c->Rest().ListSeq()) ++at;
             c->m_itGroup = list.insert(at, c);
-            rest.restingInGroup[g].erase(c->m_nListSeq);
+            rest.restingInGroup[g].erase(c->Rest().ListSeq());
             ++rest.groupsVersion;
         }
     }
 }
 
+bool BySeq(const cStageChara* a, const cStageChara* b) {
+    return a->Rest().ListSeq() < b->Rest().ListSeq();
+}
+
 // Wakes these resting characters (any order; each once).
-void WakeMany(StageRun& run, std::vector<cStageChara*> woken) {
+void WakeMany(StageRun& run, std::vector<cStageChara*> woken, WakeHold hold = WakeHold::kWhile) {
     RestingCharas& rest = run.rest;
     if (woken.empty()) return;
-    std::sort(woken.begin(), woken.end(), [](const cStageChara* a, const cStageChara* b) {
-        return a->m_nListSeq < b->m_nListSeq;
-    });
+    std::sort(woken.begin(), woken.end(), BySeq);
     woken.erase(std::unique(woken.begin(), woken.end()), woken.end());
     for (cStageChara* c : woken) {
-        rest.resting.erase({c->m_dRestLeft, c->m_nListSeq, c});
-        c->m_bResting = 0;
-        c->m_nAwakeUntil = rest.steps + kAwakeHold;
+        rest.resting.erase({c->Rest().Left(), c->Rest().ListSeq(), c});
+        K::Resting(*c) = 0;
+        K::AwakeUntil(*c) = hold == WakeHold::kWhile ? rest.steps + kAwakeHold : rest.steps;
     }
     if (rest.resting.empty()) rest.widest = 0.0;
     Rejoin(run, woken);
     std::vector<cStageChara*> merged;
     merged.reserve(rest.awake.size() + woken.size());
     std::merge(rest.awake.begin(), rest.awake.end(), woken.begin(), woken.end(),
-               std::back_inserter(merged), [](const cStageChara* a, const cStageChara* b) {
-                   return a->m_nListSeq < b->m_nListSeq;
-               });
+               std::back_inserter(merged), BySeq);
     rest.awake.swap(merged);
     ++rest.version;
-    for (cStageChara* c : woken) CatchUpDrawing(run, *c);
+    // The drawn frames each missed, in one step.
+    for (cStageChara* c : woken) {
+        const DrawnFrames missed = Since(rest.drawn, c->Rest().Drawn());
+        if (missed.all != 0) CatchUpDrawing(*c, missed, rest.drawCamX, rest.drawCamY);
+        K::Drawn(*c) = rest.drawn;
+    }
+}
+
+// Wakes every resting character whose bodies (with `drawing`, whose drawing) may meet `rect`.
+void WakeNear(StageRun& run, const RectD& rect, bool drawing) {
+    RestingCharas& rest = run.rest;
+    if (rest.resting.empty()) return;
+    std::vector<cStageChara*> reached;
+    RestingNear(rest, rect, drawing ? RestReach::kDrawing : RestReach::kBodies,
+                [&](cStageChara& c) { reached.push_back(&c); });
+    WakeMany(run, std::move(reached));
 }
 
 }  // namespace
@@ -244,7 +279,7 @@ void NoteMade(StageRun& run, cStageChara& chara) {
         SyncCharas(run);
         return;
     }
-    chara.m_nListSeq = rest.nextSeq++;
+    K::Seq(chara) = rest.nextSeq++;
     rest.awake.push_back(&chara);
     rest.nodes[&chara] = std::prev(run.objects.charas.end());
     ++rest.listed;
@@ -260,7 +295,8 @@ void NoteUnmade(StageRun& run, cStageChara& chara) {
 void SyncCharas(StageRun& run) {
     RestingCharas& rest = run.rest;
     auto& charas = run.objects.charas;
-    if (rest.listed == charas.size() && (charas.empty() || charas.back().m_nListSeq != 0)) return;
+    if (rest.listed == charas.size() && (charas.empty() || charas.back().Rest().ListSeq() != 0))
+        return;
     // Characters came into the list another way (a test lays them out by hand): every one
     // is numbered again in list order.
     rest.awake.clear();
@@ -269,15 +305,16 @@ void SyncCharas(StageRun& run) {
     for (auto& members : rest.restingInGroup) members.clear();
     for (auto it = charas.begin(); it != charas.end(); ++it) {
         cStageChara& c = *it;
-        c.m_nListSeq = rest.nextSeq++;
+        K::Seq(c) = rest.nextSeq++;
         rest.nodes[&c] = it;
-        if (!c.m_bResting) {
+        if (!c.Rest().Resting()) {
             rest.awake.push_back(&c);
             continue;
         }
-        rest.resting.insert({c.m_dRestLeft, c.m_nListSeq, &c});
+        rest.resting.insert({c.Rest().Left(), c.Rest().ListSeq(), &c});
         if (c.m_nGroupList >= 0 && static_cast<size_t>(c.m_nGroupList) < rest.restingInGroup.size())
-            rest.restingInGroup[static_cast<size_t>(c.m_nGroupList)].emplace(c.m_nListSeq, &c);
+            rest.restingInGroup[static_cast<size_t>(c.m_nGroupList)].emplace(c.Rest().ListSeq(),
+                                                                             &c);
     }
     rest.listed = charas.size();
     ++rest.version;
@@ -291,8 +328,7 @@ void ClearResting(StageRun& run) {
     rest.listed = 0;
     rest.widest = 0.0;
     rest.steps = 0;
-    rest.draws = 0;
-    rest.drawLog.clear();
+    rest.drawn = DrawnFrames{};
     rest.groupAwakeUntil.clear();
     rest.restingInGroup.clear();
     rest.groupLastSeq.clear();
@@ -320,7 +356,7 @@ void LeaveGroupResting(StageRun& run, cStageChara& chara) {
     RestingCharas& rest = run.rest;
     if (chara.m_nGroupList >= 0 &&
         static_cast<size_t>(chara.m_nGroupList) < rest.restingInGroup.size())
-        rest.restingInGroup[static_cast<size_t>(chara.m_nGroupList)].erase(chara.m_nListSeq);
+        rest.restingInGroup[static_cast<size_t>(chara.m_nGroupList)].erase(chara.Rest().ListSeq());
     chara.m_nGroupList = -1;
 }
 
@@ -343,7 +379,7 @@ void RestAndWake(StageRun& run) {
             rested = true;
         }
     if (rested) {
-        std::erase_if(rest.awake, [](const cStageChara* c) { return c->m_bResting != 0; });
+        std::erase_if(rest.awake, [](const cStageChara* c) { return c->Rest().Resting(); });
         ++rest.version;
     }
     // Those the camera reaches now: the activity finds them in their appearance area.
@@ -359,17 +395,8 @@ void RestAndWake(StageRun& run) {
     WakeMany(run, std::move(reached));
 }
 
-void Wake(StageRun& run, cStageChara& chara) {
-    if (chara.m_bResting) WakeMany(run, {&chara});
-}
-
-void WakeNear(StageRun& run, const RectD& rect, bool drawing) {
-    RestingCharas& rest = run.rest;
-    if (rest.resting.empty()) return;
-    std::vector<cStageChara*> reached;
-    RestingNear(rest, rect, drawing ? RestReach::kDrawing : RestReach::kBodies,
-                [&](cStageChara& c) { reached.push_back(&c); });
-    WakeMany(run, std::move(reached));
+void Wake(StageRun& run, cStageChara& chara, WakeHold hold) {
+    if (chara.Rest().Resting()) WakeMany(run, {&chara}, hold);
 }
 
 void WakeForHits(StageRun& run) {
@@ -411,21 +438,13 @@ void NoteDrawn(StageRun& run, int paused, bool layered) {
     // The camera moved in the frame's steps: those whose drawing may reach the screen now
     // wake and are drawn (a character is drawn, off the view or on it, while it is active).
     WakeNear(run, ViewRect(run.state), true);
-    const uint8_t p = paused ? 1 : 0, l = layered ? 1 : 0;
-    if (rest.drawLog.empty() || rest.drawLog.back().paused != p || rest.drawLog.back().layered != l)
-        rest.drawLog.push_back({rest.draws, p, l});
-    ++rest.draws;
+    DrawnFrames& d = rest.drawn;
+    ++d.all;
+    d.unpaused += paused ? 0 : 1;
+    d.layered += layered ? 1 : 0;
+    d.layeredUnpaused += layered && !paused ? 1 : 0;
     rest.drawCamX = run.state.scrollX.m_dPos;
     rest.drawCamY = run.state.scrollY.m_dPos;
-}
-
-void ForgetResting(StageRun& run, cStageChara& chara) {
-    if (!chara.m_bResting) return;
-    RestingCharas& rest = run.rest;
-    LeaveGroupResting(run, chara);
-    rest.resting.erase({chara.m_dRestLeft, chara.m_nListSeq, &chara});
-    if (rest.resting.empty()) rest.widest = 0.0;
-    chara.m_bResting = 0;
 }
 
 void SweepErasedFromAwake(StageRun& run) {
@@ -433,4 +452,25 @@ void SweepErasedFromAwake(StageRun& run) {
     const size_t before = rest.awake.size();
     std::erase_if(rest.awake, [](const cStageChara* c) { return c->m_bErasePending != 0; });
     if (rest.awake.size() != before) ++rest.version;
+}
+
+std::list<cStageChara>::iterator ForgetErased(StageRun& run, cStageChara& chara) {
+    RestingCharas& rest = run.rest;
+    if (chara.Rest().Resting()) {
+        LeaveGroupResting(run, chara);
+        rest.resting.erase({chara.Rest().Left(), chara.Rest().ListSeq(), &chara});
+        if (rest.resting.empty()) rest.widest = 0.0;
+        K::Resting(chara) = 0;
+    }
+    const auto at = std::lower_bound(rest.awake.begin(), rest.awake.end(), &chara, BySeq);
+    if (at != rest.awake.end() && *at == &chara) {
+        rest.awake.erase(at);
+        ++rest.version;
+    }
+    --rest.listed;
+    const auto node = rest.nodes.find(&chara);
+    if (node == rest.nodes.end()) return run.objects.charas.end();
+    const auto it = node->second;
+    rest.nodes.erase(node);
+    return it;
 }

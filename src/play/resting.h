@@ -1,14 +1,22 @@
-// Resting characters. A stage character that nothing can change in an update step (out of
-// its appearance area, not woken by a group, not jumping, no life count, no hit period, no
-// flows that run on it, no one pointing at it, not solid) rests: the per-step walks pass over
-// it, because each would leave it as it is, and the drawing does not visit it, because the
-// only thing drawing changes on a character out of view is its animation and display-effect
-// state, which is played back on waking, frame by frame, with no surface. Everything that
-// can reach a resting character wakes it first: the camera bringing it into its appearance
-// area, shots and bodies that may meet it, searches and group commands, a solid it stands
-// in. The awake characters are kept in list order, so every walk meets them as the walk
-// over the whole list met them; the resting ones by their left edge, so that the camera
-// and the hits find those they reach without looking at the others.
+// Resting characters. A stage character that no walk of an update step would change, and
+// whose drawn state no drawn frame would change but for its animation and its held item's
+// icon count, rests (CanRest in resting.cpp says when): the per-step walks and the drawing
+// pass over it. What wakes it, each before the character is met:
+// - the camera, when it reaches the character's appearance area (at the start of a step)
+//   or when its drawing may reach the screen (before a frame is drawn);
+// - the hits, for every shot and every awake body that may meet its bodies;
+// - a command or a shot that walks its group list (CharaGroup), a search that finds it
+//   (FindChara);
+// - any other way from one character to another: PlayContext::Reach, which the character
+//   links (cChara::Referrers, Unlink, pointing at one) and the map's block changes take.
+// A character that another points at (a target slot, a parent pointer, a shot aimed at it
+// or fired by it) never rests, so reading through those pointers finds it awake.
+// Solids and the other characters meet a character in its own step, which a resting one
+// does not take, and in the hits.
+// On waking, the drawn frames it missed are caught up in one step (CatchUpDrawing). The
+// awake characters are kept in list order, so every walk meets them as the walk over the
+// whole list met them; the resting ones by the left edge of their reach, so that the
+// camera and the hits find those they reach without looking at the others.
 #pragma once
 
 #include <cstdint>
@@ -32,12 +40,6 @@ struct RestingCharas {
             return left < o.left || (left == o.left && seq < o.seq);
         }
     };
-    // Drawn frames from `first` on, up to the next run, were drawn alike.
-    struct Drawn {
-        uint32_t first = 0;
-        uint8_t paused = 0;
-        uint8_t layered = 0;  // in passes by display layer (a layer past 7 is not drawn)
-    };
 
     uint64_t nextSeq = 1;
     // The characters that are not resting, in list order; `version` changes whenever one
@@ -49,8 +51,8 @@ struct RestingCharas {
     std::unordered_map<const cStageChara*, std::list<cStageChara>::iterator> nodes;
     size_t listed = 0;  // characters made through the object lists and not yet erased
     uint32_t steps = 0;
-    uint32_t draws = 0;
-    std::vector<Drawn> drawLog;
+    // The frames drawn, and where the camera stood in the last of them.
+    DrawnFrames drawn;
     double drawCamX = 0.0, drawCamY = 0.0;
     // Per group list: stays awake up to this step (a command walked the group).
     std::vector<uint32_t> groupAwakeUntil;
@@ -79,28 +81,34 @@ void ClearResting(StageRun& run);
 // The start of an update step, before the activity: characters that nothing can change
 // come to rest, resting ones whose appearance area the camera reaches wake.
 void RestAndWake(StageRun& run);
+// How long a woken character stays awake: a while (so that one met again and again is not
+// put to rest and woken in every step), or only until the next step's start when only a
+// link to it was cleared.
+enum class WakeHold { kWhile, kBriefly };
 // Wakes one character: its drawing catches up and it takes its place in the awake list.
-void Wake(StageRun& run, cStageChara& chara);
+void Wake(StageRun& run, cStageChara& chara, WakeHold hold = WakeHold::kWhile);
 // Wakes every resting character.
 void WakeAll(StageRun& run);
-// Wakes every resting character whose bodies (with `drawing`, whose drawing) may meet `rect`.
-void WakeNear(StageRun& run, const RectD& rect, bool drawing);
 // Before the hits: every resting character a shot or an awake body may meet.
 void WakeForHits(StageRun& run);
 // A group list handed to a command or an object: its members wake and stay awake a while.
 void WakeGroup(StageRun& run, uint32_t group);
 // A drawn frame's object passes are about to run.
 void NoteDrawn(StageRun& run, int paused, bool layered);
-// Implemented by the stage drawing: the drawn frames a character missed while it rested,
-// played back on it without a surface, the camera standing where it stood in each.
-void CatchUpDrawing(StageRun& run, cStageChara& chara);
+// Implemented by the stage drawing: what the drawn frames counted in `missed` leave of a
+// character they did not draw because it rested (its animation and its held item's icon
+// count; nothing else of its drawing changes while it rests), and its screen place as the
+// camera of the last of them gives it.
+void CatchUpDrawing(cStageChara& chara, const DrawnFrames& missed, double camX, double camY);
+
 // A character joined group list `group` (at its end) / a resting one leaves its group.
 void NoteJoinedGroup(StageRun& run, cChara& chara, size_t group);
 void LeaveGroupResting(StageRun& run, cStageChara& chara);
-// An erased character leaves the resting set (the awake list is swept by SweepErasedFromAwake).
-void ForgetResting(StageRun& run, cStageChara& chara);
 // The awake list without the characters whose erasure is pending.
 void SweepErasedFromAwake(StageRun& run);
+// An erased character leaves the resting bookkeeping; its node in the character list, or
+// the list's end for one that came into it another way.
+std::list<cStageChara>::iterator ForgetErased(StageRun& run, cStageChara& chara);
 
 size_t RestingCount(const StageRun& run);
 
@@ -112,7 +120,7 @@ void ForEachAwake(StageRun& run, RestingCharas& rest, Visit visit) {
     uint64_t version = rest.version;
     for (size_t i = 0; i < rest.awake.size();) {
         cStageChara* c = rest.awake[i];
-        const uint64_t seq = c->m_nListSeq;
+        const uint64_t seq = c->Rest().ListSeq();
         if (!visit(*c)) return;
         if (rest.version == version) {
             ++i;
@@ -123,10 +131,22 @@ void ForEachAwake(StageRun& run, RestingCharas& rest, Visit visit) {
         size_t hi = rest.awake.size();
         while (i < hi) {
             const size_t mid = (i + hi) / 2;
-            if (rest.awake[mid]->m_nListSeq <= seq)
+            if (rest.awake[mid]->Rest().ListSeq() <= seq)
                 i = mid + 1;
             else
                 hi = mid;
         }
     }
+}
+
+// Block characters never rest (CanRest asks this): every mover meets them, so a lookup of
+// block characters finds them all among the awake characters.
+inline bool NeverRests(const cStageChara& c) {
+    return c.m_Def.m_bBlockChara != 0;
+}
+// Each block character in list order, found among the awake characters alone. `visit`
+// returns false to stop.
+template <class Visit>
+void ForEachBlockChara(StageRun& run, RestingCharas& rest, Visit visit) {
+    ForEachAwake(run, rest, [&](cStageChara& c) { return !NeverRests(c) || visit(c); });
 }

@@ -71,6 +71,12 @@ void StageRun::DrawEffects(DDSURFACEDATA* dest, int paused) {
     }
 }
 
+void StageRun::Reach(cChara& other, ReachKind kind) {
+    if (rest.resting.empty()) return;
+    if (auto* s = dynamic_cast<cStageChara*>(&other))
+        Wake(*this, *s, kind == ReachKind::kUnlink ? WakeHold::kBriefly : WakeHold::kWhile);
+}
+
 cChara* StageRun::FindChara(const std::function<bool(cChara&)>& test) {
     for (cChara* chara : players)
         if (chara && test(*chara)) return chara;

@@ -102,6 +102,7 @@ class StageRun final : public PlayContext {
     void DrawEffects(DDSURFACEDATA* dest, int paused);
 
     // PlayContext.
+    void Reach(cChara& other, ReachKind kind) override;
     PlayState& State() override { return state; }
     std::vector<cMapCell>& MapCells() override { return map.cells; }
     cChara* Hero() override { return players.empty() ? nullptr : players.front(); }

@@ -179,7 +179,7 @@ RestState RestStateOf(const cStageChara& c) {
     s.vanish = c.m_nVanishCounter, s.effect = c.m_Effect.m_nEffect;
     s.screenLeft = c.m_rcGraphic.left, s.screenTop = c.m_rcGraphic.top;
     s.animeRuns = c.m_lAnimeRuns.size();
-    s.resting = c.m_bResting != 0;
+    s.resting = c.Rest().Resting();
     return s;
 }
 
