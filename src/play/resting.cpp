@@ -10,6 +10,7 @@
 namespace {
 
 bool g_resting = true;
+RestWatch* g_watch = nullptr;
 
 // A character woken stays awake this many steps before it may rest again, so that one
 // met again and again (a body brushing it, a group walked every step) is not put to rest
@@ -172,6 +173,7 @@ void ComeToRest(StageRun& run, cStageChara& c) {
         rest.restingInGroup[g].emplace(c.m_nListSeq, &c);
         ++rest.groupsVersion;
     }
+    if (g_watch) g_watch->Rested(run, c);
 }
 
 uint64_t SeqOf(const cChara* c) {
@@ -203,6 +205,8 @@ void WakeMany(StageRun& run, std::vector<cStageChara*> woken) {
         return a->m_nListSeq < b->m_nListSeq;
     });
     woken.erase(std::unique(woken.begin(), woken.end()), woken.end());
+    if (g_watch)
+        for (cStageChara* c : woken) g_watch->Leaving(run, *c);
     for (cStageChara* c : woken) {
         rest.resting.erase({c->m_dRestLeft, c->m_nListSeq, c});
         c->m_bResting = 0;
@@ -235,6 +239,10 @@ void SetRestingForTest(bool on) {
 
 bool RestingOn() {
     return g_resting;
+}
+
+void SetRestWatchForTest(RestWatch* watch) {
+    g_watch = watch;
 }
 
 void NoteMade(StageRun& run, cStageChara& chara) {
@@ -285,6 +293,7 @@ void SyncCharas(StageRun& run) {
 
 void ClearResting(StageRun& run) {
     RestingCharas& rest = run.rest;
+    if (g_watch) g_watch->Cleared(run);
     rest.awake.clear();
     rest.resting.clear();
     rest.nodes.clear();
@@ -330,6 +339,7 @@ size_t RestingCount(const StageRun& run) {
 
 void RestAndWake(StageRun& run) {
     RestingCharas& rest = run.rest;
+    if (g_watch) g_watch->Point(run, "the step's start");
     SyncCharas(run);
     ++rest.steps;
     if (!g_resting) {
@@ -374,6 +384,7 @@ void WakeNear(StageRun& run, const RectD& rect, bool drawing) {
 
 void WakeForHits(StageRun& run) {
     RestingCharas& rest = run.rest;
+    if (g_watch) g_watch->Point(run, "the hits");
     if (rest.resting.empty()) return;
     for (const cShotObj& s : run.shots) {
         WakeNear(run, s.m_rcAttack, false);
@@ -408,6 +419,7 @@ void WakeGroup(StageRun& run, uint32_t group) {
 
 void NoteDrawn(StageRun& run, int paused, bool layered) {
     RestingCharas& rest = run.rest;
+    if (g_watch) g_watch->Point(run, "the drawing");
     // The camera moved in the frame's steps: those whose drawing may reach the screen now
     // wake and are drawn (a character is drawn, off the view or on it, while it is active).
     WakeNear(run, ViewRect(run.state), true);
@@ -421,6 +433,7 @@ void NoteDrawn(StageRun& run, int paused, bool layered) {
 
 void ForgetResting(StageRun& run, cStageChara& chara) {
     if (!chara.m_bResting) return;
+    if (g_watch) g_watch->Leaving(run, chara);
     RestingCharas& rest = run.rest;
     LeaveGroupResting(run, chara);
     rest.resting.erase({chara.m_dRestLeft, chara.m_nListSeq, &chara});
