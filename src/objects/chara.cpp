@@ -427,6 +427,12 @@ std::vector<BackRef> cChara::Referrers(uint32_t slot) {
     return refs;
 }
 
+std::vector<std::pair<uint32_t, uint32_t>> cChara::ReferrerIds() const {
+    std::vector<std::pair<uint32_t, uint32_t>> ids;
+    for (const BackRef& ref : m_vBackRefs) ids.emplace_back(ref.who ? ref.who->m_nId : 0, ref.slot);
+    return ids;
+}
+
 void cChara::Unlink() {
     // Each one whose pointer is cleared wakes first; it may rest again at once.
     for (const BackRef& ref : m_vBackRefs) Play().Reach(*ref.who, ReachKind::kUnlink);

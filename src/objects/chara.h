@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 #include <list>
+#include <utility>
 #include <vector>
 
 #include "core/rect.h"
@@ -257,6 +258,10 @@ class cChara : public cGameObj {
     std::vector<BackRef> Referrers(uint32_t slot);
     // Whether another character or a shot points at this one.
     bool PointedAt() const { return !m_vBackRefs.empty() || !m_vShotRefs.empty(); }
+    // What points at this one as a record of the character holds it, reaching none of it:
+    // the id and slot of each character pointing here, oldest first, and the shots' pointers.
+    std::vector<std::pair<uint32_t, uint32_t>> ReferrerIds() const;
+    const std::vector<ShotRef>& ShotRefs() const { return m_vShotRefs; }
     // Clears every pointer to and from this character (targets, parent, back-references,
     // shots), waking each character whose pointer it clears.
     void Unlink();
@@ -264,7 +269,6 @@ class cChara : public cGameObj {
     // goes or points elsewhere.
     void AddShotRef(cChara** ref, uint32_t kind);
     void RemoveShotRef(cChara** ref);
-    size_t ShotRefCount() const { return m_vShotRefs.size(); }
     // Flows of trigger 3, the character's last frame, its score, its held item handed to
     // the hero; then unlinked and vanishing. 1 when the removal ends the run.
     int32_t Remove();

@@ -24,6 +24,7 @@ namespace {
 using K = RestKeeper;
 
 bool g_resting = true;
+RestWatch* g_watch = nullptr;
 
 // A character woken stays awake this many steps before it may rest again, so that one
 // met again and again (a body brushing it, a group walked every step) is not put to rest
@@ -186,6 +187,7 @@ void ComeToRest(StageRun& run, cStageChara& c) {
         rest.restingInGroup[g].emplace(c.Rest().ListSeq(), &c);
         ++rest.groupsVersion;
     }
+    if (g_watch) g_watch->Rested(run, c);
 }
 
 uint64_t SeqOf(const cChara* c) {
@@ -225,6 +227,8 @@ void WakeMany(StageRun& run, std::vector<cStageChara*> woken, WakeHold hold = Wa
     if (woken.empty()) return;
     std::sort(woken.begin(), woken.end(), BySeq);
     woken.erase(std::unique(woken.begin(), woken.end()), woken.end());
+    if (g_watch)
+        for (cStageChara* c : woken) g_watch->Leaving(run, *c);
     for (cStageChara* c : woken) {
         rest.resting.erase({c->Rest().Left(), c->Rest().ListSeq(), c});
         K::Resting(*c) = 0;
@@ -270,6 +274,10 @@ void SetRestingForTest(bool on) {
 
 bool RestingOn() {
     return g_resting;
+}
+
+void SetRestWatchForTest(RestWatch* watch) {
+    g_watch = watch;
 }
 
 void NoteMade(StageRun& run, cStageChara& chara) {
@@ -322,6 +330,7 @@ void SyncCharas(StageRun& run) {
 
 void ClearResting(StageRun& run) {
     RestingCharas& rest = run.rest;
+    if (g_watch) g_watch->Cleared(run);
     rest.awake.clear();
     rest.resting.clear();
     rest.nodes.clear();
@@ -366,6 +375,7 @@ size_t RestingCount(const StageRun& run) {
 
 void RestAndWake(StageRun& run) {
     RestingCharas& rest = run.rest;
+    if (g_watch) g_watch->Point(run, "the step's start");
     SyncCharas(run);
     ++rest.steps;
     if (!g_resting) {
@@ -401,6 +411,7 @@ void Wake(StageRun& run, cStageChara& chara, WakeHold hold) {
 
 void WakeForHits(StageRun& run) {
     RestingCharas& rest = run.rest;
+    if (g_watch) g_watch->Point(run, "the hits");
     if (rest.resting.empty()) return;
     for (const cShotObj& s : run.shots) {
         WakeNear(run, s.m_rcAttack, false);
@@ -435,6 +446,7 @@ void WakeGroup(StageRun& run, uint32_t group) {
 
 void NoteDrawn(StageRun& run, int paused, bool layered) {
     RestingCharas& rest = run.rest;
+    if (g_watch) g_watch->Point(run, "the drawing");
     // The camera moved in the frame's steps: those whose drawing may reach the screen now
     // wake and are drawn (a character is drawn, off the view or on it, while it is active).
     WakeNear(run, ViewRect(run.state), true);
@@ -457,6 +469,7 @@ void SweepErasedFromAwake(StageRun& run) {
 std::list<cStageChara>::iterator ForgetErased(StageRun& run, cStageChara& chara) {
     RestingCharas& rest = run.rest;
     if (chara.Rest().Resting()) {
+        if (g_watch) g_watch->Leaving(run, chara);
         LeaveGroupResting(run, chara);
         rest.resting.erase({chara.Rest().Left(), chara.Rest().ListSeq(), &chara});
         if (rest.resting.empty()) rest.widest = 0.0;

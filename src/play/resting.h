@@ -71,6 +71,23 @@ struct RestingCharas {
 void SetRestingForTest(bool on);
 bool RestingOn();
 
+// Test hook: sees characters come to rest and leave it, and the points of the frame where
+// the resting code stands.
+class RestWatch {
+  public:
+    virtual ~RestWatch() = default;
+    // The character has just come to rest.
+    virtual void Rested(StageRun& run, cStageChara& chara) = 0;
+    // The character, still resting, is about to wake or to be erased.
+    virtual void Leaving(StageRun& run, cStageChara& chara) = 0;
+    // The frame reached `point`: "the step's start", "the hits", "the drawing".
+    virtual void Point(StageRun& run, const char* point) = 0;
+    // No character rests any more, and those that rested may be gone.
+    virtual void Cleared(StageRun& run) = 0;
+};
+// Null: none.
+void SetRestWatchForTest(RestWatch* watch);
+
 // A character made into the list (at its end) or taken back out of it at once.
 void NoteMade(StageRun& run, cStageChara& chara);
 void NoteUnmade(StageRun& run, cStageChara& chara);
