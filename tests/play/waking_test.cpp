@@ -66,7 +66,9 @@ CmdSpec RestFarShot(int32_t power = 500) {
 }
 
 // Display effect 1: a zoom growing the graphic by up to 480 dots and back, over and over,
-// so that it covers the screen from 240 dots beyond it.
+// so that it covers the screen from 240 dots beyond it. Anime set 0: each posture plays
+// cells of 1 to 4 tenths of a second (the walk's last two hold), so that an animation's
+// place shows how many frames it played.
 class RestEffects {
   public:
     RestEffects() : kept_(g_Database) {
@@ -75,6 +77,16 @@ class RestEffects {
         zoom.m_anParam[0] = 10;
         zoom.m_anParam[2] = 480;
         g_Database.m_vCharaEffect = {cCharaEffect(), zoom};
+        cAnimeSet& set = g_Database.m_vAnimeSet.at(0);
+        for (size_t slot = 0; slot < set.m_vSlot.size(); ++slot) {
+            std::vector<cAnimeFrame>& frames = set.m_vSlot[slot].m_vFrame;
+            frames.assign(slot + 2, cAnimeFrame());
+            for (size_t f = 0; f < frames.size(); ++f) {
+                frames[f].m_nCell = static_cast<uint32_t>(f + 1);
+                frames[f].m_nTime = static_cast<uint32_t>(f + 1);
+                frames[f].m_bHold = slot == 1 && f + 2 >= frames.size();
+            }
+        }
         Derive();
     }
     ~RestEffects() {
@@ -166,6 +178,7 @@ struct RestCase {
     std::function<PadInput(uint32_t)> input = [](uint32_t) { return PadInput{}; };
     int frames = 500;
     int16_t width = 130;  // blocks
+    int pausedEvery = 0;  // a frame drawn paused after every so many frames (0: none)
 };
 
 StageSpec RestStage(const RestCase& c) {
@@ -188,6 +201,7 @@ void RestPlayFrames(const RestCase& c, const StageSpec& spec, bool resting, int 
         h.input = c.input;
         for (int f = 0; f < frames; ++f) {
             h.Frame();
+            if (c.pausedEvery != 0 && f % c.pausedEvery == 0) h.DrawStage(true);
             seen(f, h, screen);
         }
         if (end) end(h);
@@ -504,6 +518,38 @@ const RestCase kRestCases[] = {
                               RestTimed(kCmdWait, 9999)})};
      },
      [](uint32_t) { return PadInput{}; }, 2400},
+    // Pacers rest for half a minute and more, in views drawn paused now and then, some
+    // holding items, some of a display layer no pass draws: one list is woken by a search,
+    // the other by the hero warping among them.
+    {"ListsRestedForHalfAMinuteWokenByASearchAndByTheCamera", 0,
+     [](StageSpec& s) {
+         for (int16_t x = 40; x < 60; x += 3) {
+             DefSpec& searched = RestPacer(s, x, 5);
+             searched.values["mapValue"] = 2;
+             searched.values["priority"] = x % 2 == 0 ? 9 : 3;
+             if (x % 3 == 1) {
+                 wftest::StoredItem(s, x, kRestGround - 3, 0);
+                 searched.placement = static_cast<uint32_t>(s.items.size() - 1);
+             }
+         }
+         for (int16_t x = 95; x < 115; x += 4) {
+             DefSpec& reached = RestPacer(s, x, 5);
+             reached.values["priority"] = x % 2 == 0 ? 9 : 3;
+             wftest::StoredItem(s, x, kRestGround - 3, 0);
+             reached.placement = static_cast<uint32_t>(s.items.size() - 1);
+         }
+         DefSpec& searcher = wftest::StoredChara(s, 7, kRestGround, 50);
+         searcher.flows = {wftest::Flow(
+             0, {RestTimed(kCmdWait, 300), RestTimed(kCmdSetTarget, 0, {0, 2, 2, 0, 0}),
+                 RestTimed(kCmdWait, 9999)})};
+         CmdSpec warp = RestTimed(kCmdWarp, 0);
+         warp.hasMove = true;
+         warp.move.values = {
+             {"kind", 5}, {"coordKind", 1}, {"offsetXBl", 100}, {"offsetYBl", kRestGround - 1}};
+         wftest::StoredHero(s).flows = {
+             wftest::Flow(0, {RestTimed(kCmdWait, 330), warp, RestTimed(kCmdWait, 9999)})};
+     },
+     [](uint32_t) { return PadInput{}; }, 2100, 130, 7},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryRow, Resting, testing::ValuesIn(kRestCases),
