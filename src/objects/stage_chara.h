@@ -31,8 +31,9 @@ struct DrawnFrames {
 // What stage play's resting keeps in a character, written by the resting code alone
 // (play/resting.cpp) and never copied: the character's place in the list (rising with
 // every character made), whether it rests, its key among the resting (the left edge of
-// its reach), the drawn frames counted when its drawing last stood where it stands, the
-// step before which it stays awake, and whether its animation followed its anime set.
+// its reach, and the group list it rests out of), the drawn frames counted when its drawing
+// last stood where it stands, the step before which it stays awake, and whether its
+// animation followed its anime set.
 class RestMark {
   public:
     uint64_t ListSeq() const { return listSeq_; }
@@ -50,6 +51,7 @@ class RestMark {
     uint32_t awakeUntil_ = 0;
     uint8_t resting_ = 0;
     uint8_t animeFollows_ = 0;  // FollowsAnimeSet held when it came to rest
+    int8_t group_ = -1;         // with its key: the group list it rests out of
 };
 
 class cStageChara : public cChara {

@@ -17,6 +17,10 @@ class RestKeeper {
     static uint32_t& AwakeUntil(cStageChara& c) { return c.m_Rest.awakeUntil_; }
     static uint8_t& Resting(cStageChara& c) { return c.m_Rest.resting_; }
     static uint8_t& AnimeFollows(cStageChara& c) { return c.m_Rest.animeFollows_; }
+    static int8_t& Group(cStageChara& c) { return c.m_Rest.group_; }
+    static RestingCharas::Key KeyOf(const cStageChara& c) {
+        return {c.m_Rest.group_, c.m_Rest.left_, c.m_Rest.listSeq_, const_cast<cStageChara*>(&c)};
+    }
 };
 
 namespace {
@@ -97,15 +101,42 @@ bool Meets(const RectD& a, const RectD& b) {
 // What of a resting character a query meets: its bodies, or its drawing as well.
 enum class RestReach { kBodies, kDrawing };
 
-// The resting characters whose reach may meet `rect`, in no particular order.
+// The group lists a resting character may be out of, and none (-1).
+constexpr int kFirstGroup = -1;
+constexpr int kLastGroup = static_cast<int>(kCharaListCount) - 1;
+
+// The resting characters out of group list `group` (-1: in none) whose reach may cross
+// the stretch from `left` to `right` (by their keys: a reach is never wider than `widest`).
+template <class Visit>
+void RestingAcross(RestingCharas& rest, int group, double left, double right, Visit visit) {
+    auto it = rest.resting.lower_bound({group, left - rest.widest - kSlack, 0, nullptr});
+    for (; it != rest.resting.end() && it->group == group && it->left <= right + kSlack; ++it)
+        visit(*it->chara);
+}
+
+// Those of them whose reach may meet `rect`, in no particular order.
+template <class Found>
+void RestingNearIn(RestingCharas& rest, int group, const RectD& rect, RestReach met, Found found) {
+    RestingAcross(rest, group, rect.left, rect.right, [&](cStageChara& c) {
+        if (Meets(met == RestReach::kBodies ? BodyReach(c) : Reach(c), rect)) found(c);
+    });
+}
+
+// The same over every group list and none.
 template <class Found>
 void RestingNear(RestingCharas& rest, const RectD& rect, RestReach met, Found found) {
     if (rest.resting.empty()) return;
-    auto it = rest.resting.lower_bound({rect.left - rest.widest - kSlack, 0, nullptr});
-    for (; it != rest.resting.end() && it->left <= rect.right + kSlack; ++it) {
-        const cStageChara& c = *it->chara;
-        if (Meets(met == RestReach::kBodies ? BodyReach(c) : Reach(c), rect)) found(*it->chara);
-    }
+    for (int g = kFirstGroup; g <= kLastGroup; ++g) RestingNearIn(rest, g, rect, met, found);
+}
+
+// The resting bodies that the body contacts would meet with a body of group list `group`:
+// those of the other group lists (members of one group never meet, and a character in no
+// group list meets none).
+template <class Found>
+void RestingBodiesMet(RestingCharas& rest, int group, const RectD& rect, Found found) {
+    if (group < 0 || rest.resting.empty()) return;
+    for (int g = 0; g <= kLastGroup; ++g)
+        if (g != group) RestingNearIn(rest, g, rect, RestReach::kBodies, found);
 }
 
 bool FlowMarksClear(const cStageChara& c) {
@@ -160,13 +191,9 @@ bool CanRest(StageRun& run, cStageChara& c) {
         if (g >= rest.groupUnordered.size() || rest.groupUnordered[g]) return false;
     }
     if (c.IsInViewAxes(false, c.m_bIgnoreY != 0)) return false;
-    // Two resting bodies of different groups would meet in the body contacts without
-    // waking (members of one group never meet).
+    // Two resting bodies that the body contacts would meet would meet without waking.
     bool touches = false;
-    if (c.m_nGroupList >= 0)
-        RestingNear(rest, BodyReach(c), RestReach::kBodies, [&](cStageChara& o) {
-            if (o.m_nGroupList >= 0 && o.m_nGroupList != c.m_nGroupList) touches = true;
-        });
+    RestingBodiesMet(rest, c.m_nGroupList, BodyReach(c), [&](cStageChara&) { touches = true; });
     return !touches;
 }
 
@@ -179,12 +206,13 @@ void ComeToRest(StageRun& run, cStageChara& c) {
     K::AnimeFollows(c) = FollowsAnimeSet(c) ? 1 : 0;
     const RectD reach = Reach(c);
     K::Left(c) = reach.left;
+    K::Group(c) = c.m_nGroupList;
     rest.widest = std::max(rest.widest, reach.right - reach.left);
-    rest.resting.insert({reach.left, c.Rest().ListSeq(), &c});
+    rest.resting.insert(K::KeyOf(c));
     if (c.m_nGroupList >= 0) {
         const auto g = static_cast<size_t>(c.m_nGroupList);
-        run.charaGroups[g].erase(c.m_itGroup);
-        rest.restingInGroup[g].emplace(c.Rest().ListSeq(), &c);
+        if (rest.parked.size() <= g) rest.parked.resize(g + 1);
+        rest.parked[g].splice(rest.parked[g].end(), run.charaGroups[g], c.m_itGroup);
         ++rest.groupsVersion;
     }
     if (g_watch) g_watch->Rested(run, c);
@@ -201,17 +229,17 @@ DrawnFrames Since(const DrawnFrames& now, const DrawnFrames& then) {
             now.layeredUnpaused - then.layeredUnpaused};
 }
 
-// Woken characters back in their group lists, each at its place, in one walk per group.
+// Woken characters (in list order) back in their group lists, each at its place, in one
+// walk per group.
 void Rejoin(StageRun& run, const std::vector<cStageChara*>& woken) {
     RestingCharas& rest = run.rest;
-    for (size_t g = 0; g < rest.restingInGroup.size() && g < run.charaGroups.size(); ++g) {
+    for (size_t g = 0; g < rest.parked.size() && g < run.charaGroups.size(); ++g) {
         CharaList& list = run.charaGroups[g];
         auto at = list.begin();
         for (cStageChara* c : woken) {
             if (c->m_nGroupList != static_cast<int8_t>(g)) continue;
             while (at != list.end() && SeqOf(*at) < c->Rest().ListSeq()) ++at;
-            c->m_itGroup = list.insert(at, c);
-            rest.restingInGroup[g].erase(c->Rest().ListSeq());
+            list.splice(at, rest.parked[g], c->m_itGroup);
             ++rest.groupsVersion;
         }
     }
@@ -225,12 +253,18 @@ bool BySeq(const cStageChara* a, const cStageChara* b) {
 void WakeMany(StageRun& run, std::vector<cStageChara*> woken, WakeHold hold = WakeHold::kWhile) {
     RestingCharas& rest = run.rest;
     if (woken.empty()) return;
-    std::sort(woken.begin(), woken.end(), BySeq);
-    woken.erase(std::unique(woken.begin(), woken.end()), woken.end());
+    // Sorted by keys read once each.
+    std::vector<std::pair<uint64_t, cStageChara*>> bySeq;
+    bySeq.reserve(woken.size());
+    for (cStageChara* c : woken) bySeq.emplace_back(c->Rest().ListSeq(), c);
+    std::sort(bySeq.begin(), bySeq.end());
+    bySeq.erase(std::unique(bySeq.begin(), bySeq.end()), bySeq.end());
+    woken.clear();
+    for (const auto& [seq, c] : bySeq) woken.push_back(c);
     if (g_watch)
         for (cStageChara* c : woken) g_watch->Leaving(run, *c);
     for (cStageChara* c : woken) {
-        rest.resting.erase({c->Rest().Left(), c->Rest().ListSeq(), c});
+        rest.resting.erase(K::KeyOf(*c));
         K::Resting(*c) = 0;
         K::AwakeUntil(*c) = hold == WakeHold::kWhile ? rest.steps + kAwakeHold : rest.steps;
     }
@@ -310,7 +344,6 @@ void SyncCharas(StageRun& run) {
     rest.awake.clear();
     rest.resting.clear();
     rest.nodes.clear();
-    for (auto& members : rest.restingInGroup) members.clear();
     for (auto it = charas.begin(); it != charas.end(); ++it) {
         cStageChara& c = *it;
         K::Seq(c) = rest.nextSeq++;
@@ -319,10 +352,8 @@ void SyncCharas(StageRun& run) {
             rest.awake.push_back(&c);
             continue;
         }
-        rest.resting.insert({c.Rest().Left(), c.Rest().ListSeq(), &c});
-        if (c.m_nGroupList >= 0 && static_cast<size_t>(c.m_nGroupList) < rest.restingInGroup.size())
-            rest.restingInGroup[static_cast<size_t>(c.m_nGroupList)].emplace(c.Rest().ListSeq(),
-                                                                             &c);
+        // Its group entry stays parked.
+        rest.resting.insert(K::KeyOf(c));
     }
     rest.listed = charas.size();
     ++rest.version;
@@ -339,7 +370,7 @@ void ClearResting(StageRun& run) {
     rest.steps = 0;
     rest.drawn = DrawnFrames{};
     rest.groupAwakeUntil.clear();
-    rest.restingInGroup.clear();
+    rest.parked.clear();
     rest.groupLastSeq.clear();
     rest.groupUnordered.clear();
     ++rest.groupsVersion;
@@ -351,7 +382,7 @@ void NoteJoinedGroup(StageRun& run, cChara& chara, size_t group) {
     if (rest.groupLastSeq.size() <= group) {
         rest.groupLastSeq.resize(group + 1, 0);
         rest.groupUnordered.resize(group + 1, 0);
-        rest.restingInGroup.resize(group + 1);
+        rest.parked.resize(group + 1);
     }
     const uint64_t seq = SeqOf(&chara);
     // Players before every stage character, stage characters in list order.
@@ -363,9 +394,8 @@ void NoteJoinedGroup(StageRun& run, cChara& chara, size_t group) {
 
 void LeaveGroupResting(StageRun& run, cStageChara& chara) {
     RestingCharas& rest = run.rest;
-    if (chara.m_nGroupList >= 0 &&
-        static_cast<size_t>(chara.m_nGroupList) < rest.restingInGroup.size())
-        rest.restingInGroup[static_cast<size_t>(chara.m_nGroupList)].erase(chara.Rest().ListSeq());
+    if (chara.m_nGroupList >= 0 && static_cast<size_t>(chara.m_nGroupList) < rest.parked.size())
+        rest.parked[static_cast<size_t>(chara.m_nGroupList)].erase(chara.m_itGroup);
     chara.m_nGroupList = -1;
 }
 
@@ -395,13 +425,11 @@ void RestAndWake(StageRun& run) {
     // Those the camera reaches now: the activity finds them in their appearance area.
     const RectD view = ViewRect(run.state);
     std::vector<cStageChara*> reached;
-    if (!rest.resting.empty()) {
-        auto it = rest.resting.lower_bound({view.left - rest.widest - kSlack, 0, nullptr});
-        for (; it != rest.resting.end() && it->left <= view.right + kSlack; ++it) {
-            cStageChara& c = *it->chara;
-            if (c.IsInViewAxes(false, c.m_bIgnoreY != 0)) reached.push_back(&c);
-        }
-    }
+    if (!rest.resting.empty())
+        for (int g = kFirstGroup; g <= kLastGroup; ++g)
+            RestingAcross(rest, g, view.left, view.right, [&](cStageChara& c) {
+                if (c.IsInViewAxes(false, c.m_bIgnoreY != 0)) reached.push_back(&c);
+            });
     WakeMany(run, std::move(reached));
 }
 
@@ -418,14 +446,10 @@ void WakeForHits(StageRun& run) {
         WakeNear(run, RectD{s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom}, false);
     }
     for (cPlayer& p : run.objects.players) WakeNear(run, BodyReach(p), false);
-    // Bodies meet only bodies of other groups (and only those in a group list).
     std::vector<cStageChara*> reached;
-    for (const cStageChara* c : rest.awake) {
-        if (c->m_nGroupList < 0) continue;
-        RestingNear(rest, BodyReach(*c), RestReach::kBodies, [&](cStageChara& o) {
-            if (o.m_nGroupList >= 0 && o.m_nGroupList != c->m_nGroupList) reached.push_back(&o);
-        });
-    }
+    for (const cStageChara* c : rest.awake)
+        RestingBodiesMet(rest, c->m_nGroupList, BodyReach(*c),
+                         [&](cStageChara& o) { reached.push_back(&o); });
     WakeMany(run, std::move(reached));
 }
 
@@ -438,9 +462,9 @@ void WakeGroup(StageRun& run, uint32_t group) {
     // While the group is held awake none of its members came to rest.
     const bool held = until > rest.steps;
     until = rest.steps + kAwakeHold;
-    if (held || group >= rest.restingInGroup.size() || rest.restingInGroup[group].empty()) return;
+    if (held || group >= rest.parked.size() || rest.parked[group].empty()) return;
     std::vector<cStageChara*> members;
-    for (const auto& [seq, c] : rest.restingInGroup[group]) members.push_back(c);
+    for (cChara* c : rest.parked[group]) members.push_back(static_cast<cStageChara*>(c));
     WakeMany(run, std::move(members));
 }
 
@@ -471,7 +495,7 @@ std::list<cStageChara>::iterator ForgetErased(StageRun& run, cStageChara& chara)
     if (chara.Rest().Resting()) {
         if (g_watch) g_watch->Leaving(run, chara);
         LeaveGroupResting(run, chara);
-        rest.resting.erase({chara.Rest().Left(), chara.Rest().ListSeq(), &chara});
+        rest.resting.erase(K::KeyOf(chara));
         if (rest.resting.empty()) rest.widest = 0.0;
         K::Resting(chara) = 0;
     }

@@ -21,22 +21,25 @@
 
 #include <cstdint>
 #include <list>
-#include <map>
 #include <set>
 #include <unordered_map>
 #include <vector>
 
 #include "core/rect.h"
+#include "objects/play_context.h"
 #include "objects/stage_chara.h"
 
 class StageRun;
 
 struct RestingCharas {
+    // The resting ones by group list (-1: none), then by the left edge of their reach.
     struct Key {
+        int group = -1;
         double left = 0.0;
         uint64_t seq = 0;
         cStageChara* chara = nullptr;
         bool operator<(const Key& o) const {
+            if (group != o.group) return group < o.group;
             return left < o.left || (left == o.left && seq < o.seq);
         }
     };
@@ -58,10 +61,11 @@ struct RestingCharas {
     std::vector<uint32_t> groupAwakeUntil;
     // The range areas read the groups: they only read what resting leaves exact.
     bool readingGroups = false;
-    // A resting character is out of its group list (the hits walk the lists); it goes back
-    // to its place on waking. The lists keep the players first and the stage characters in
-    // list order; a group where that does not hold keeps every member awake.
-    std::vector<std::map<uint64_t, cStageChara*>> restingInGroup;
+    // A resting character is out of its group list (the hits walk the lists): its entry is
+    // parked here, and goes back to its place on waking. The lists keep the players first
+    // and the stage characters in list order; a group where that does not hold keeps every
+    // member awake.
+    std::vector<CharaList> parked;
     std::vector<uint64_t> groupLastSeq;
     std::vector<uint8_t> groupUnordered;
     uint64_t groupsVersion = 0;  // changes whenever a member leaves or rejoins a list
