@@ -518,6 +518,15 @@ const RestCase kRestCases[] = {
                               RestTimed(kCmdWait, 9999)})};
      },
      [](uint32_t) { return PadInput{}; }, 2400},
+    // A solid walks back and forth out of view through resting characters of its own group
+    // list and of another.
+    {"ASolidWalksThroughRestingCharactersOutOfView", 0,
+     [](StageSpec& s) {
+         DefSpec& solid = RestPacer(s, 60, 50);
+         solid.values["blockChara"] = 1;
+         solid.values["appearMode"] = 2;  // in its area wherever the view stands across
+         for (int16_t x = 57; x < 64; ++x) RestPacer(s, x, 5).values["mapValue"] = x % 2 + 1;
+     }},
     // Pacers rest for half a minute and more, in views drawn paused now and then, some
     // holding items, some of a display layer no pass draws: one list is woken by a search,
     // the other by the hero warping among them.
