@@ -421,9 +421,13 @@ void cChara::LinkHeroAndParent(cChara* parent) {
 
 std::vector<BackRef> cChara::Referrers(uint32_t slot) {
     std::vector<BackRef> refs;
+    std::vector<cChara*> who;
     for (const BackRef& ref : m_vBackRefs)
-        if (slot == kAnyBackRef || ref.slot == slot) refs.push_back(ref);
-    for (const BackRef& ref : refs) Play().Reach(*ref.who);
+        if (slot == kAnyBackRef || ref.slot == slot) {
+            refs.push_back(ref);
+            who.push_back(ref.who);
+        }
+    if (!who.empty()) Play().ReachEach(who);
     return refs;
 }
 
@@ -434,9 +438,15 @@ std::vector<std::pair<uint32_t, uint32_t>> cChara::ReferrerIds() const {
 }
 
 void cChara::Unlink() {
-    // Each one whose pointer is cleared wakes first; it may rest again at once.
-    for (const BackRef& ref : m_vBackRefs) Play().Reach(*ref.who, ReachKind::kUnlink);
-    DropLinks();
+    if (m_vBackRefs.empty()) {
+        DropLinks();
+        return;
+    }
+    // The pointers to this one are cleared through the door.
+    std::vector<cChara*> who;
+    who.reserve(m_vBackRefs.size());
+    for (const BackRef& ref : m_vBackRefs) who.push_back(ref.who);
+    Play().ClearLinks(who, [this] { DropLinks(); });
 }
 
 void cChara::DropLinks() {

@@ -243,7 +243,8 @@ class cChara : public cGameObj {
     //   awake and needs no wake of its own;
     // - the characters pointing at one (its children, its targeters) are reached through
     //   Referrers alone, which wakes each before handing it out;
-    // - Unlink wakes every character whose pointer it clears.
+    // - Unlink clears the pointers of the others through the door for that
+    //   (PlayContext::ClearLinks).
     // A new command or walk that goes from one character to another takes one of these
     // ways; the lists themselves are private.
 
@@ -263,7 +264,7 @@ class cChara : public cGameObj {
     std::vector<std::pair<uint32_t, uint32_t>> ReferrerIds() const;
     const std::vector<ShotRef>& ShotRefs() const { return m_vShotRefs; }
     // Clears every pointer to and from this character (targets, parent, back-references,
-    // shots), waking each character whose pointer it clears.
+    // shots).
     void Unlink();
     // A shot's pointer to this character, cleared by Unlink; the shot withdraws it when it
     // goes or points elsewhere.

@@ -250,7 +250,7 @@ bool BySeq(const cStageChara* a, const cStageChara* b) {
 }
 
 // Wakes these resting characters (any order; each once).
-void WakeMany(StageRun& run, std::vector<cStageChara*> woken, WakeHold hold = WakeHold::kWhile) {
+void WakeMany(StageRun& run, std::vector<cStageChara*> woken) {
     RestingCharas& rest = run.rest;
     if (woken.empty()) return;
     // Sorted by keys read once each.
@@ -266,7 +266,7 @@ void WakeMany(StageRun& run, std::vector<cStageChara*> woken, WakeHold hold = Wa
     for (cStageChara* c : woken) {
         rest.resting.erase(K::KeyOf(*c));
         K::Resting(*c) = 0;
-        K::AwakeUntil(*c) = hold == WakeHold::kWhile ? rest.steps + kAwakeHold : rest.steps;
+        K::AwakeUntil(*c) = rest.steps + kAwakeHold;
     }
     if (rest.resting.empty()) rest.widest = 0.0;
     Rejoin(run, woken);
@@ -433,8 +433,25 @@ void RestAndWake(StageRun& run) {
     WakeMany(run, std::move(reached));
 }
 
-void Wake(StageRun& run, cStageChara& chara, WakeHold hold) {
-    if (chara.Rest().Resting()) WakeMany(run, {&chara}, hold);
+void Wake(StageRun& run, cStageChara& chara) {
+    if (chara.Rest().Resting()) WakeMany(run, {&chara});
+}
+
+void WakeEach(StageRun& run, std::vector<cStageChara*> charas) {
+    std::erase_if(charas, [](const cStageChara* c) { return !c->Rest().Resting(); });
+    WakeMany(run, std::move(charas));
+}
+
+void RelinkResting(StageRun& run, std::vector<cStageChara*> charas,
+                   const std::function<void()>& clear) {
+    // Waking and coming to rest again at once leave it where it rests in every list, its
+    // key and its drawing's count as they were: only the test hook sees it go and come back.
+    std::erase_if(charas, [](const cStageChara* c) { return !c->Rest().Resting(); });
+    if (g_watch)
+        for (cStageChara* c : charas) g_watch->Leaving(run, *c);
+    clear();
+    if (g_watch)
+        for (cStageChara* c : charas) g_watch->Rested(run, *c);
 }
 
 void WakeForHits(StageRun& run) {

@@ -8,7 +8,9 @@
 // - a command or a shot that walks its group list (CharaGroup), a search that finds it
 //   (FindChara);
 // - any other way from one character to another: PlayContext::Reach, which the character
-//   links (cChara::Referrers, Unlink, pointing at one) and the map's block changes take.
+//   links take (cChara::Referrers, pointing at one) and the map's block changes. A link to
+//   a character going away is cleared through PlayContext::ClearLinks: a resting character
+//   stays at rest around it.
 // A character that another points at (a target slot, a parent pointer, a shot aimed at it
 // or fired by it) never rests, so reading through those pointers finds it awake.
 // Solids and the other characters meet a character in its own step, which a resting one
@@ -20,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <set>
 #include <unordered_map>
@@ -102,12 +105,16 @@ void ClearResting(StageRun& run);
 // The start of an update step, before the activity: characters that nothing can change
 // come to rest, resting ones whose appearance area the camera reaches wake.
 void RestAndWake(StageRun& run);
-// How long a woken character stays awake: a while (so that one met again and again is not
-// put to rest and woken in every step), or only until the next step's start when only a
-// link to it was cleared.
-enum class WakeHold { kWhile, kBriefly };
-// Wakes one character: its drawing catches up and it takes its place in the awake list.
-void Wake(StageRun& run, cStageChara& chara, WakeHold hold = WakeHold::kWhile);
+// Wakes one character: its drawing catches up and it takes its place in the awake list,
+// where it stays a while (so that one met again and again is not put to rest and woken in
+// every step).
+void Wake(StageRun& run, cStageChara& chara);
+// Wakes those of these characters that rest, together.
+void WakeEach(StageRun& run, std::vector<cStageChara*> charas);
+// `clear` clears the links of these characters to one going away: a resting one among
+// them wakes and comes to rest again around it, where it is (PlayContext::ClearLinks).
+void RelinkResting(StageRun& run, std::vector<cStageChara*> charas,
+                   const std::function<void()>& clear);
 // Wakes every resting character.
 void WakeAll(StageRun& run);
 // Before the hits: every resting character a shot or an awake body may meet.

@@ -71,10 +71,30 @@ void StageRun::DrawEffects(DDSURFACEDATA* dest, int paused) {
     }
 }
 
-void StageRun::Reach(cChara& other, ReachKind kind) {
+namespace {
+std::vector<cStageChara*> StageCharasOf(const std::vector<cChara*>& charas) {
+    std::vector<cStageChara*> stage;
+    for (cChara* c : charas)
+        if (auto* s = dynamic_cast<cStageChara*>(c)) stage.push_back(s);
+    return stage;
+}
+}  // namespace
+
+void StageRun::Reach(cChara& other) {
     if (rest.resting.empty()) return;
-    if (auto* s = dynamic_cast<cStageChara*>(&other))
-        Wake(*this, *s, kind == ReachKind::kUnlink ? WakeHold::kBriefly : WakeHold::kWhile);
+    if (auto* s = dynamic_cast<cStageChara*>(&other)) Wake(*this, *s);
+}
+
+void StageRun::ReachEach(const std::vector<cChara*>& others) {
+    if (!rest.resting.empty()) WakeEach(*this, StageCharasOf(others));
+}
+
+void StageRun::ClearLinks(const std::vector<cChara*>& others, const std::function<void()>& clear) {
+    if (rest.resting.empty()) {
+        clear();
+        return;
+    }
+    RelinkResting(*this, StageCharasOf(others), clear);
 }
 
 cChara* StageRun::FindChara(const std::function<bool(cChara&)>& test) {

@@ -102,7 +102,10 @@ class StageRun final : public PlayContext {
     void DrawEffects(DDSURFACEDATA* dest, int paused);
 
     // PlayContext.
-    void Reach(cChara& other, ReachKind kind) override;
+    void Reach(cChara& other) override;
+    void ReachEach(const std::vector<cChara*>& others) override;
+    void ClearLinks(const std::vector<cChara*>& others,
+                    const std::function<void()>& clear) override;
     PlayState& State() override { return state; }
     std::vector<cMapCell>& MapCells() override { return map.cells; }
     cChara* Hero() override { return players.empty() ? nullptr : players.front(); }
