@@ -438,15 +438,11 @@ std::vector<std::pair<uint32_t, uint32_t>> cChara::ReferrerIds() const {
 }
 
 void cChara::Unlink() {
-    if (m_vBackRefs.empty()) {
-        DropLinks();
-        return;
-    }
     // The pointers to this one are cleared through the door.
-    std::vector<cChara*> who;
-    who.reserve(m_vBackRefs.size());
-    for (const BackRef& ref : m_vBackRefs) who.push_back(ref.who);
-    Play().ClearLinks(who, [this] { DropLinks(); });
+    if (m_vBackRefs.empty())
+        DropLinks();
+    else
+        Play().ClearLinks(*this, [this] { DropLinks(); });
 }
 
 void cChara::DropLinks() {

@@ -61,14 +61,11 @@ class PlayContext {
     // The same for several at once (they wake together, at the cost of one).
     virtual void ReachEach(const std::vector<cChara*>& /*others*/) {}
     // The door for the one change that leaves a resting character at rest: `clear` clears
-    // the links of `others` to a character going away. A resting one among them wakes and
-    // comes to rest again around it, in place: nothing reads a resting character's links
-    // (it runs no flow, and a character reads links of itself and of its targets, which are
-    // awake), and clearing them changes nothing its rest depends on.
-    virtual void ClearLinks(const std::vector<cChara*>& /*others*/,
-                            const std::function<void()>& clear) {
-        clear();
-    }
+    // the links of the characters pointing at `gone`, which goes away. A resting one among
+    // them wakes and comes to rest again around it, in place: nothing reads a resting
+    // character's links (it runs no flow, and a character reads links of itself and of its
+    // targets, which are awake), and clearing them changes nothing its rest depends on.
+    virtual void ClearLinks(const cChara& /*gone*/, const std::function<void()>& clear) { clear(); }
 
     virtual PlayState& State() = 0;
     virtual std::vector<cMapCell>& MapCells() = 0;

@@ -442,16 +442,23 @@ void WakeEach(StageRun& run, std::vector<cStageChara*> charas) {
     WakeMany(run, std::move(charas));
 }
 
-void RelinkResting(StageRun& run, std::vector<cStageChara*> charas,
-                   const std::function<void()>& clear) {
+void RelinkResting(StageRun& run, const cChara& gone, const std::function<void()>& clear) {
     // Waking and coming to rest again at once leave it where it rests in every list, its
-    // key and its drawing's count as they were: only the test hook sees it go and come back.
-    std::erase_if(charas, [](const cStageChara* c) { return !c->Rest().Resting(); });
-    if (g_watch)
-        for (cStageChara* c : charas) g_watch->Leaving(run, *c);
+    // key and its drawing's count as they were: only the test hook sees it go and come back
+    // (found here by a walk over the resting ones, which only the tests pay for).
+    if (!g_watch || run.rest.resting.empty()) {
+        clear();
+        return;
+    }
+    std::vector<uint32_t> ids;
+    for (const auto& [id, slot] : gone.ReferrerIds()) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    std::vector<cStageChara*> resting;
+    for (const RestingCharas::Key& k : run.rest.resting)
+        if (std::binary_search(ids.begin(), ids.end(), k.chara->m_nId)) resting.push_back(k.chara);
+    for (cStageChara* c : resting) g_watch->Leaving(run, *c);
     clear();
-    if (g_watch)
-        for (cStageChara* c : charas) g_watch->Rested(run, *c);
+    for (cStageChara* c : resting) g_watch->Rested(run, *c);
 }
 
 void WakeForHits(StageRun& run) {

@@ -111,10 +111,10 @@ void RestAndWake(StageRun& run);
 void Wake(StageRun& run, cStageChara& chara);
 // Wakes those of these characters that rest, together.
 void WakeEach(StageRun& run, std::vector<cStageChara*> charas);
-// `clear` clears the links of these characters to one going away: a resting one among
-// them wakes and comes to rest again around it, where it is (PlayContext::ClearLinks).
-void RelinkResting(StageRun& run, std::vector<cStageChara*> charas,
-                   const std::function<void()>& clear);
+// `clear` clears the links of the characters pointing at `gone`, which goes away: a resting
+// one among them wakes and comes to rest again around it, where it is
+// (PlayContext::ClearLinks).
+void RelinkResting(StageRun& run, const cChara& gone, const std::function<void()>& clear);
 // Wakes every resting character.
 void WakeAll(StageRun& run);
 // Before the hits: every resting character a shot or an awake body may meet.

@@ -89,12 +89,8 @@ void StageRun::ReachEach(const std::vector<cChara*>& others) {
     if (!rest.resting.empty()) WakeEach(*this, StageCharasOf(others));
 }
 
-void StageRun::ClearLinks(const std::vector<cChara*>& others, const std::function<void()>& clear) {
-    if (rest.resting.empty()) {
-        clear();
-        return;
-    }
-    RelinkResting(*this, StageCharasOf(others), clear);
+void StageRun::ClearLinks(const cChara& gone, const std::function<void()>& clear) {
+    RelinkResting(*this, gone, clear);
 }
 
 cChara* StageRun::FindChara(const std::function<bool(cChara&)>& test) {

@@ -104,8 +104,7 @@ class StageRun final : public PlayContext {
     // PlayContext.
     void Reach(cChara& other) override;
     void ReachEach(const std::vector<cChara*>& others) override;
-    void ClearLinks(const std::vector<cChara*>& others,
-                    const std::function<void()>& clear) override;
+    void ClearLinks(const cChara& gone, const std::function<void()>& clear) override;
     PlayState& State() override { return state; }
     std::vector<cMapCell>& MapCells() override { return map.cells; }
     cChara* Hero() override { return players.empty() ? nullptr : players.front(); }

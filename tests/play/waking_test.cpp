@@ -527,6 +527,15 @@ const RestCase kRestCases[] = {
          solid.values["appearMode"] = 2;  // in its area wherever the view stands across
          for (int16_t x = 57; x < 64; ++x) RestPacer(s, x, 5).values["mapValue"] = x % 2 + 1;
      }},
+    // Children rest out of view, pointing at their parent, which is then defeated.
+    {"ChildrenRestWhileTheirParentIsDefeated", 0,
+     [](StageSpec& s) {
+         const int32_t child = RestPaletteChara(s, {});
+         wftest::StoredChara(s, 6, kRestGround, 50).flows = {wftest::Flow(
+             0, {RestSummon(child, 700), RestSummon(child, 760), RestTimed(kCmdWait, 30),
+                 wftest::StoredCode("my.hp = 0"), RestTimed(kCmdWait, 9999)})};
+         RestPacer(s, 120, 5);
+     }},
     // Pacers rest for half a minute and more, in views drawn paused now and then, some
     // holding items, some of a display layer no pass draws: one list is woken by a search,
     // the other by the hero warping among them.
