@@ -105,10 +105,25 @@ enum class RestReach { kBodies, kDrawing };
 constexpr int kFirstGroup = -1;
 constexpr int kLastGroup = static_cast<int>(kCharaListCount) - 1;
 
+size_t& CountIn(RestingCharas& rest, int group) {
+    return rest.restingIn[group + 1];
+}
+
+void AddResting(RestingCharas& rest, const RestingCharas::Key& key) {
+    rest.resting.insert(key);
+    ++CountIn(rest, key.group);
+}
+
+void DropResting(RestingCharas& rest, const RestingCharas::Key& key) {
+    if (rest.resting.erase(key)) --CountIn(rest, key.group);
+    if (rest.resting.empty()) rest.widest = 0.0;
+}
+
 // The resting characters out of group list `group` (-1: in none) whose reach may cross
 // the stretch from `left` to `right` (by their keys: a reach is never wider than `widest`).
 template <class Visit>
 void RestingAcross(RestingCharas& rest, int group, double left, double right, Visit visit) {
+    if (CountIn(rest, group) == 0) return;
     auto it = rest.resting.lower_bound({group, left - rest.widest - kSlack, 0, nullptr});
     for (; it != rest.resting.end() && it->group == group && it->left <= right + kSlack; ++it)
         visit(*it->chara);
@@ -208,7 +223,7 @@ void ComeToRest(StageRun& run, cStageChara& c) {
     K::Left(c) = reach.left;
     K::Group(c) = c.m_nGroupList;
     rest.widest = std::max(rest.widest, reach.right - reach.left);
-    rest.resting.insert(K::KeyOf(c));
+    AddResting(rest, K::KeyOf(c));
     if (c.m_nGroupList >= 0) {
         const auto g = static_cast<size_t>(c.m_nGroupList);
         if (rest.parked.size() <= g) rest.parked.resize(g + 1);
@@ -264,11 +279,10 @@ void WakeMany(StageRun& run, std::vector<cStageChara*> woken) {
     if (g_watch)
         for (cStageChara* c : woken) g_watch->Leaving(run, *c);
     for (cStageChara* c : woken) {
-        rest.resting.erase(K::KeyOf(*c));
+        DropResting(rest, K::KeyOf(*c));
         K::Resting(*c) = 0;
         K::AwakeUntil(*c) = rest.steps + kAwakeHold;
     }
-    if (rest.resting.empty()) rest.widest = 0.0;
     Rejoin(run, woken);
     std::vector<cStageChara*> merged;
     merged.reserve(rest.awake.size() + woken.size());
@@ -343,6 +357,7 @@ void SyncCharas(StageRun& run) {
     // is numbered again in list order.
     rest.awake.clear();
     rest.resting.clear();
+    std::fill(std::begin(rest.restingIn), std::end(rest.restingIn), size_t{0});
     rest.nodes.clear();
     for (auto it = charas.begin(); it != charas.end(); ++it) {
         cStageChara& c = *it;
@@ -353,7 +368,7 @@ void SyncCharas(StageRun& run) {
             continue;
         }
         // Its group entry stays parked.
-        rest.resting.insert(K::KeyOf(c));
+        AddResting(rest, K::KeyOf(c));
     }
     rest.listed = charas.size();
     ++rest.version;
@@ -364,6 +379,7 @@ void ClearResting(StageRun& run) {
     if (g_watch) g_watch->Cleared(run);
     rest.awake.clear();
     rest.resting.clear();
+    std::fill(std::begin(rest.restingIn), std::end(rest.restingIn), size_t{0});
     rest.nodes.clear();
     rest.listed = 0;
     rest.widest = 0.0;
@@ -519,8 +535,7 @@ std::list<cStageChara>::iterator ForgetErased(StageRun& run, cStageChara& chara)
     if (chara.Rest().Resting()) {
         if (g_watch) g_watch->Leaving(run, chara);
         LeaveGroupResting(run, chara);
-        rest.resting.erase(K::KeyOf(chara));
-        if (rest.resting.empty()) rest.widest = 0.0;
+        DropResting(rest, K::KeyOf(chara));
         K::Resting(chara) = 0;
     }
     const auto at = std::lower_bound(rest.awake.begin(), rest.awake.end(), &chara, BySeq);

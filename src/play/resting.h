@@ -34,6 +34,9 @@
 
 class StageRun;
 
+// The character lists by map value, which every stage character joins one of.
+constexpr uint32_t kCharaListCount = 8;
+
 struct RestingCharas {
     // The resting ones by group list (-1: none), then by the left edge of their reach.
     struct Key {
@@ -53,6 +56,8 @@ struct RestingCharas {
     std::vector<cStageChara*> awake;
     uint64_t version = 0;
     std::set<Key> resting;
+    // How many rest out of each group list (index group + 1: the first counts those in none).
+    size_t restingIn[kCharaListCount + 1] = {};
     double widest = 0.0;  // of the resting ones' reach, since the set was last empty
     std::unordered_map<const cStageChara*, std::list<cStageChara>::iterator> nodes;
     size_t listed = 0;  // characters made through the object lists and not yet erased

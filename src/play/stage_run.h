@@ -20,9 +20,6 @@
 
 class cStage;
 
-// The eight character lists by map value.
-constexpr uint32_t kCharaListCount = 8;
-
 // The play rules a stage start takes from the project and the stage. Which stored value
 // holds each rule is said once, in stage_setup.cpp (TakePlayRules); tests set them here.
 struct PlayRules {
