@@ -316,6 +316,14 @@ void WakeAll(StageRun& run) {
     WakeMany(run, std::move(all));
 }
 
+GroupsOnlyRead::GroupsOnlyRead(StageRun& run) : run_(run) {
+    run_.rest.readingGroups = true;
+}
+
+GroupsOnlyRead::~GroupsOnlyRead() {
+    run_.rest.readingGroups = false;
+}
+
 void SetRestingForTest(bool on) {
     g_resting = on;
 }

@@ -122,6 +122,18 @@ void WakeEach(StageRun& run, std::vector<cStageChara*> charas);
 void RelinkResting(StageRun& run, const cChara& gone, const std::function<void()>& clear);
 // Wakes every resting character.
 void WakeAll(StageRun& run);
+// While one stands, the group lists handed out are only read, for what resting leaves exact
+// (the range areas read the members' places): handing one out wakes no one.
+class GroupsOnlyRead {
+  public:
+    explicit GroupsOnlyRead(StageRun& run);
+    ~GroupsOnlyRead();
+    GroupsOnlyRead(const GroupsOnlyRead&) = delete;
+    GroupsOnlyRead& operator=(const GroupsOnlyRead&) = delete;
+
+  private:
+    StageRun& run_;
+};
 // Before the hits: every resting character a shot or an awake body may meet.
 void WakeForHits(StageRun& run);
 // A group list handed to a command or an object: its members wake and stay awake a while.
@@ -133,7 +145,6 @@ void NoteDrawn(StageRun& run, int paused, bool layered);
 // count; nothing else of its drawing changes while it rests), and its screen place as the
 // camera of the last of them gives it.
 void CatchUpDrawing(cStageChara& chara, const DrawnFrames& missed, double camX, double camY);
-
 // A character joined group list `group` (at its end) / a resting one leaves its group.
 void NoteJoinedGroup(StageRun& run, cChara& chara, size_t group);
 void LeaveGroupResting(StageRun& run, cStageChara& chara);

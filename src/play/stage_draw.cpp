@@ -667,9 +667,10 @@ void DrawStage(StageRun& run, StageDrawScene& scene, DDSURFACEDATA* back, int pl
         DrawObjectPass(run, scene, back, paused, pass, layered);
     DrawMapLayer(run, back, 1);
     DrawBackgrounds(run, back, 1);
-    run.rest.readingGroups = true;
-    DrawRangeAreas(back);
-    run.rest.readingGroups = false;
+    {
+        const GroupsOnlyRead reading(run);
+        DrawRangeAreas(back);
+    }
     if (!run.objects.players.empty()) DrawHeroSight(run.objects.players.front(), back);
     DrawPictureLayer(run, scene, back, 1, paused);
     {
