@@ -170,7 +170,7 @@ bool SamePlace(const cStageChara& c) {
 }
 
 // Whether every walk of the coming update step would leave the character as it is (the
-// activity gives it what CameToRest sets), with the camera where it stands now, and the
+// activity gives it what ComeToRest sets), with the camera where it stands now, and the
 // drawing would change nothing of it that CatchUpDrawing does not take forward.
 bool CanRest(StageRun& run, cStageChara& c) {
     RestingCharas& rest = run.rest;
@@ -179,7 +179,7 @@ bool CanRest(StageRun& run, cStageChara& c) {
     if (c.m_bRemoved || c.m_bRemoveMark || c.m_bErasePending || c.m_bVanished || c.m_nHP < 1)
         return false;
     const cCharaDef& def = c.m_Def;
-    // Solids are met by every mover; group members wake with their group; a character that
+    // Block characters never rest; group members wake with their group; a character that
     // ignores the horizontal axis is found by no left edge.
     if (NeverRests(c) || def.m_bGroupMember || c.m_bIgnoreX) return false;
     // Drawn where the screen says, wherever it stands.
