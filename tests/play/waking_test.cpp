@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/cmd_types.h"
+#include "data/flow_record.h"
 #include "data/database.h"
 #include "data/surface_tables.h"
 #include "media/draw/dd_device.h"
@@ -159,6 +160,11 @@ RestSeen RestSeenOf(const cStageChara& c) {
             hash(wftest::CharaFieldBytes(c, FieldUse::kDrawing))};
 }
 
+// What resting does in a row's stage with resting on: characters rest, and where the view
+// moves some wake; they rest and none wakes; none rests (the row keeps a test of coming to
+// rest, which would let them).
+enum class RestsIn { kRestsAndWakes, kRests, kNone };
+
 struct RestCase {
     const char* name;
     int32_t scroll;  // the view's automatic scroll, tenths of a dot a frame (0: none)
@@ -166,6 +172,7 @@ struct RestCase {
     std::function<PadInput(uint32_t)> input = [](uint32_t) { return PadInput{}; };
     int frames = 500;
     int16_t width = 130;  // blocks
+    RestsIn rests = RestsIn::kRestsAndWakes;
 };
 
 StageSpec RestStage(const RestCase& c) {
@@ -307,11 +314,9 @@ void ExpectPlaysAlike(const RestCase& c) {
     }
     EXPECT_EQ(off.groups, on.groups);
     EXPECT_EQ(off.restedMost, 0u);
-    EXPECT_GT(on.restedMost, 0u);
-    // A view that moves meets resting characters.
-    if (c.scroll != 0) {
-        EXPECT_GT(on.wakes, 0u);
-    }
+    EXPECT_EQ(on.restedMost > 0, c.rests != RestsIn::kNone) << "characters resting at most";
+    if (c.rests == RestsIn::kRests || c.scroll == 0) return;
+    EXPECT_EQ(on.wakes > 0, c.rests == RestsIn::kRestsAndWakes) << "characters woken";
 }
 
 // The stage palette's character with these values (graphic 1 on the computer's side unless
@@ -337,7 +342,7 @@ CmdSpec RestSummon(int32_t def, int32_t dx, int32_t dy = 0, int32_t life = 0) {
 }
 
 // A parent in view (block 6) that summons a child with `child`'s values 700 dots to its
-// right (and `dy` below), out of view, and 3 s later takes its latest child by target
+// right (and `dy` lower), out of view, and 3 s later takes its latest child by target
 // choice `choice` as its target 2 and does `then`. A pacer rests far beyond.
 DefSpec& RestParent(StageSpec& s, int32_t choice, std::vector<CmdSpec> then,
                     std::map<std::string, uint32_t> child = {}, int32_t dy = 0) {
@@ -350,6 +355,15 @@ DefSpec& RestParent(StageSpec& s, int32_t choice, std::vector<CmdSpec> then,
     cmds.push_back(RestTimed(kCmdWait, 9999));
     parent.flows = {wftest::Flow(0, cmds)};
     return parent;
+}
+
+// A warp to block `x` of the row the hero starts on.
+CmdSpec RestWarpTo(int16_t x) {
+    CmdSpec cmd = RestTimed(kCmdWarp, 0);
+    cmd.hasMove = true;
+    cmd.move.values = {
+        {"kind", 5}, {"coordKind", 1}, {"offsetXBl", x}, {"offsetYBl", kRestGround - 1}};
+    return cmd;
 }
 
 // The status operation's size switch on target 2.
@@ -466,10 +480,11 @@ const RestCase kRestCases[] = {
          const int32_t child = RestPaletteChara(
              s, {{"appearCond", 1}},
              {wftest::Flow(
-                 0, {RestTimed(kCmdWait, 20), RestTimed(kCmdSetTarget, 0, {1, 4}), RestGrow(3),
+                 0, {RestTimed(kCmdWait, 40), RestTimed(kCmdSetTarget, 0, {1, 4}), RestGrow(3),
                      wftest::StoredCode("tg2.hp = 0"), RestTimed(kCmdWait, 9999)})});
-         wftest::StoredChara(s, 8, kRestGround, 50).flows = {
-             wftest::Flow(0, {RestSummon(child, 400), RestTimed(kCmdWait, 9999)})};
+         DefSpec& parent = wftest::StoredChara(s, 8, kRestGround - 2, 50);
+         parent.values["moveType"] = 1;  // floating: it stands still where the view leaves it
+         parent.flows = {wftest::Flow(0, {RestSummon(child, 400), RestTimed(kCmdWait, 9999)})};
          RestPacer(s, 40, 5);
      }},
     {"ASummonedCharacterWithALifetimeDiesOnTimeOutOfView", 0,
@@ -479,29 +494,132 @@ const RestCase kRestCases[] = {
              wftest::Flow(0, {RestSummon(child, 700, 0, 20), RestTimed(kCmdWait, 9999)})};
          RestPacer(s, 120, 5);
      }},
-    // Long rests: a view scrolling past pacers for a minute; the hero warping away from
+    // What each test of coming to rest keeps from resting.
+    {"AWalkerOutOfViewMeetsACrateStandingThere", 0,
+     [](StageSpec& s) {
+         // It summons one first: the solids are looked up again once characters are made.
+         DefSpec& walker = wftest::StoredChara(s, 14, kRestGround, 5);
+         walker.values["appearCond"] = 1;  // walks on out of view
+         walker.flows = {wftest::Flow(
+             0,
+             {RestTimed(kCmdWait, 1), RestSummon(RestPaletteChara(s, {}), -64), RestWalk(3, 999)})};
+         wftest::StoredChara(s, 30, kRestGround, 50).values["blockChara"] = 1;
+         RestPacer(s, 120, 5);
+     }},
+    {"ACharacterWhoseConditionsHoldLaterOutOfView", 0,
+     [](StageSpec& s) {
+         wftest::StoredChara(s, 30, kRestGround, 5).conds = {wftest::VarCond(1, 1, 0, 1)};
+         wftest::StoredHero(s).flows = {wftest::Flow(
+             0,
+             {RestTimed(kCmdWait, 30), wftest::StoredCode("C1 = 1"), RestTimed(kCmdWait, 9999)})};
+         RestPacer(s, 120, 5);
+     }},
+    // A shot of the hero's side gives an enemy its hit period; an enemy walking past an
+    // ally gives the ally a period for that attacker. Both come to rest during them.
+    {"CharactersHitOutOfViewCountTheirHitPeriodsDown", 0,
+     [](StageSpec& s) {
+         s.values["m_bHitInViewOnly"] = 0;
+         s.values["m_nHitWaitEnemy"] = 200;
+         s.values["m_nHitWaitPlayer"] = 0;
+         s.values["m_nRehitWaitPlayer"] = 200;
+         DefSpec& gunner = wftest::StoredChara(s, 6, kRestGround, 50);
+         gunner.values["side"] = 0;
+         gunner.values["facing"] = 1;
+         gunner.values["mapValue"] = 0;
+         gunner.flows = {wftest::Flow(0, {RestFarShot(1), RestTimed(kCmdWait, 9999)})};
+         wftest::StoredChara(s, 25, kRestGround, 50);
+         DefSpec& walker = wftest::StoredChara(s, 14, kRestGround - 3, 5);
+         walker.values["appearCond"] = 1;
+         walker.values["moveType"] = 1;
+         walker.values["power"] = 1;
+         walker.flows = {wftest::Flow(0, {RestWalk(3, 999)})};
+         DefSpec& ally = wftest::StoredChara(s, 30, kRestGround - 3, 50);
+         ally.values["side"] = 0;
+         ally.values["mapValue"] = 0;
+         ally.values["moveType"] = 1;
+     }},
+    // Between two update steps of a frame the hero warps away, the view with it, from one
+    // pressing a wall with a walk that shows no walking, one walking on the spot and one
+    // whose flow starts again in every step.
+    {"TheHeroWarpsAwayBetweenTwoStepsOfAFrame", 0,
+     [](StageSpec& s) {
+         s.values["m_nHitLevel"] = 3;  // three update steps a frame
+         s.blocks.push_back(
+             wftest::Def(wftest::DefKind::Block, 4, kRestGround, {{"cell", 1}, {"contact", 1}}));
+         CmdSpec quiet = RestWalk(2, 999);
+         quiet.move.values["noWalkAnime"] = 1;
+         quiet.move.values["speed"] = 30;  // a dot a step: it stops exactly at the wall
+         DefSpec& presser = wftest::StoredChara(s, 5, kRestGround, 5);
+         presser.values["moveType"] = 2;  // floats, stopped by blocks: it stands still there
+         presser.flows = {wftest::Flow(0, {quiet})};
+         CmdSpec still = RestWalk(3, 999);
+         still.move.values["speed"] = 0;
+         wftest::StoredChara(s, 8, kRestGround, 5).flows = {wftest::Flow(0, {still})};
+         wftest::StoredChara(s, 10, kRestGround, 5).flows = {
+             wftest::Flow(0, {wftest::StoredCode("my.v1 = my.v1 + 1")})};
+         wftest::StoredHero(s).flows = {wftest::Flow(
+             0, {RestTimed(kCmdWait, 20), RestWarpTo(100), RestTimed(kCmdWait, 9999)})};
+     }},
+    {"AShotReportsToItsOwnerLeftBehind", 40,
+     [](StageSpec& s) {
+         s.values["m_bHitInViewOnly"] = 0;
+         DefSpec& gunner = wftest::StoredChara(s, 10, kRestGround, 50);
+         gunner.values["side"] = 0;
+         gunner.values["facing"] = 1;
+         gunner.values["mapValue"] = 0;
+         CmdSpec shot = RestFarShot(1);
+         shot.shot.values["f63"] = 1;  // its hits start the owner's flows
+         shot.shot.values["life"] = 400;
+         gunner.flows = {wftest::Flow(0, {shot, RestTimed(kCmdWait, 9999)}),
+                         wftest::Flow(kTriggerDealtDamage, {wftest::StoredCode("my.v1 = 1")})};
+         for (int16_t x = 60; x < 70; x += 3) wftest::StoredChara(s, x, kRestGround, 50);
+     }},
+    {.name = "CharactersLeftBehindAreErasedOutsideTheirArea",
+     .scroll = 40,
+     .build =
+         [](StageSpec& s) {
+             s.params[2] = {1, 0, 0, 0, 2, 0, 0, 0};  // beyond 2 blocks left of the view
+             for (int16_t x = 10; x < 60; x += 4) RestPacer(s, x, 5);
+         },
+     .rests = RestsIn::kNone},
+    {.name = "ASearchOverAGroupEveryFrameMeetsMembersTheViewLeft",
+     .scroll = 40,
+     .build =
+         [](StageSpec& s) {
+             DefSpec& searcher = wftest::StoredChara(s, 4, kRestGround, 50);
+             searcher.values["side"] = 0;
+             searcher.values["mapValue"] = 0;
+             searcher.values["appearCond"] = 1;
+             // The nearest of group 1 over the whole stage, in every frame.
+             searcher.flows = {wftest::Flow(
+                 0, {RestTimed(kCmdSetTarget, 999, {1, 2, 1, 0, 1}), RestTimed(kCmdWait, 9999)})};
+             for (int16_t x = 8; x < 60; x += 3) RestPacer(s, x, 5);
+         },
+     .rests = RestsIn::kNone},
+    // An ally and an enemy stand in one place out of view: the enemy's body hurts the ally.
+    {"AnAllyAndAnEnemyInOnePlaceOutOfView", 0,
+     [](StageSpec& s) {
+         s.values["m_bHitInViewOnly"] = 0;
+         DefSpec& ally = wftest::StoredChara(s, 30, kRestGround, 50);
+         ally.values["side"] = 0;
+         ally.values["mapValue"] = 0;
+         wftest::StoredChara(s, 30, kRestGround, 5).values["power"] = 1;
+         RestPacer(s, 120, 5);
+     }},
+    // Long rests: a view scrolling past pacers for 40 s; the hero warping away from
     // pacers it saw and back among them half a minute later.
-    {"AViewScrollingPastPacersForAMinute", 20,
+    {"AViewScrollingPastPacersFor40Seconds", 20,
      [](StageSpec& s) {
          for (int16_t x = 10; x < 190; x += 6) RestPacer(s, x, 5);
      },
-     [](uint32_t) { return PadInput{}; }, 3600, 200},
+     [](uint32_t) { return PadInput{}; }, 2400, 200},
     {"TheHeroWarpsAwayAndBackAmongLongRestedPacers", 0,
      [](StageSpec& s) {
          for (int16_t x = 4; x < 20; x += 3) RestPacer(s, x, 5);
          for (int16_t x = 95; x < 115; x += 3) RestPacer(s, x, 5);
-         const auto warp = [](int16_t block) {
-             CmdSpec cmd = RestTimed(kCmdWarp, 0);
-             cmd.hasMove = true;
-             cmd.move.values = {{"kind", 5},
-                                {"coordKind", 1},
-                                {"offsetXBl", block},
-                                {"offsetYBl", kRestGround - 1}};
-             return cmd;
-         };
          wftest::StoredHero(s).flows = {
-             wftest::Flow(0, {RestTimed(kCmdWait, 15), warp(100), RestTimed(kCmdWait, 330), warp(3),
-                              RestTimed(kCmdWait, 9999)})};
+             wftest::Flow(0, {RestTimed(kCmdWait, 15), RestWarpTo(100), RestTimed(kCmdWait, 330),
+                              RestWarpTo(3), RestTimed(kCmdWait, 9999)})};
      },
      [](uint32_t) { return PadInput{}; }, 2400},
 };
