@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -93,6 +94,23 @@ class RestEffects {
     cDatabase kept_;
 };
 
+// A quick hash of bytes, going on from `h`: four lanes of eight bytes, so that a whole
+// picture hashes in a fraction of a millisecond.
+uint64_t RestHash(uint64_t h, const void* data, size_t size) {
+    constexpr uint64_t kPrime = 0x100000001B3ull;
+    const auto* p = static_cast<const uint8_t*>(data);
+    uint64_t lane[4] = {h, h + 1, h + 2, h + 3};
+    for (; size >= 32; p += 32, size -= 32)
+        for (int i = 0; i < 4; ++i) {
+            uint64_t w;
+            std::memcpy(&w, p + 8 * i, 8);
+            lane[i] = (lane[i] ^ w) * kPrime;
+        }
+    h = lane[0] ^ (lane[1] >> 1) ^ (lane[2] >> 2) ^ (lane[3] >> 3);
+    for (; size > 0; ++p, --size) h = (h ^ *p) * kPrime;
+    return h;
+}
+
 // The harness drawing into a 640 x 480 back buffer of 32 bits, from character sheets and a
 // gauge picture in which every pixel names its sheet and place: a picture shows which cell
 // is drawn where.
@@ -125,10 +143,9 @@ class RestScreen {
     RestScreen(const RestScreen&) = delete;
     RestScreen& operator=(const RestScreen&) = delete;
 
-    size_t Picture() const {
+    uint64_t Picture() const {
         const platform::video::Image& im = DDDeviceSurface(&BackBuffer)->image;
-        return std::hash<std::string_view>{}(
-            {reinterpret_cast<const char*>(im.Data()), im.SizeBytes()});
+        return RestHash(0, im.Data(), im.SizeBytes());
     }
 
   private:
@@ -151,13 +168,24 @@ class RestScreen {
 struct RestSeen {
     uint32_t id = 0;
     bool resting = false;
-    size_t play = 0, drawing = 0;
+    uint64_t play = 0, drawing = 0;
+};
+
+class RestFieldHash final : public CharaFieldSink {
+  public:
+    void Field(const char*, const FieldValue& v, FieldUse use) override {
+        uint64_t& h = use == FieldUse::kPlay ? seen.play : seen.drawing;
+        h = RestHash(h * 31 + v.size, v.bytes, v.size);
+    }
+    RestSeen seen;
 };
 
 RestSeen RestSeenOf(const cStageChara& c) {
-    const std::hash<std::string> hash;
-    return {c.m_nId, c.m_bResting != 0, hash(wftest::CharaFieldBytes(c, FieldUse::kPlay)),
-            hash(wftest::CharaFieldBytes(c, FieldUse::kDrawing))};
+    RestFieldHash hash;
+    hash.seen.id = c.m_nId;
+    hash.seen.resting = c.m_bResting != 0;
+    VisitCharaFields(c, hash);
+    return hash.seen;
 }
 
 // What resting does in a row's stage with resting on: characters rest, and where the view
@@ -221,7 +249,7 @@ std::string RestFieldDifference(const RestCase& c, const StageSpec& spec, int fr
 
 struct RestPlayed {
     std::vector<std::vector<RestSeen>> frames;
-    std::vector<size_t> pictures;  // of the back buffer, frame by frame
+    std::vector<uint64_t> pictures;  // of the back buffer, frame by frame
     std::vector<uint64_t> hashes;
     std::vector<int> sounds;
     // After the last frame, every character woken: the full states and the group lists.
