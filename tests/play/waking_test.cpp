@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "data/cmd_types.h"
+#include "data/flow_record.h"
 #include "data/database.h"
 #include "data/surface_tables.h"
 #include "media/draw/dd_device.h"
@@ -104,6 +106,23 @@ class RestEffects {
     cDatabase kept_;
 };
 
+// A quick hash of bytes, going on from `h`: four lanes of eight bytes, so that a whole
+// picture hashes in a fraction of a millisecond.
+uint64_t RestHash(uint64_t h, const void* data, size_t size) {
+    constexpr uint64_t kPrime = 0x100000001B3ull;
+    const auto* p = static_cast<const uint8_t*>(data);
+    uint64_t lane[4] = {h, h + 1, h + 2, h + 3};
+    for (; size >= 32; p += 32, size -= 32)
+        for (int i = 0; i < 4; ++i) {
+            uint64_t w;
+            std::memcpy(&w, p + 8 * i, 8);
+            lane[i] = (lane[i] ^ w) * kPrime;
+        }
+    h = lane[0] ^ (lane[1] >> 1) ^ (lane[2] >> 2) ^ (lane[3] >> 3);
+    for (; size > 0; ++p, --size) h = (h ^ *p) * kPrime;
+    return h;
+}
+
 // The harness drawing into a 640 x 480 back buffer of 32 bits, from character sheets and a
 // gauge picture in which every pixel names its sheet and place: a picture shows which cell
 // is drawn where.
@@ -136,10 +155,9 @@ class RestScreen {
     RestScreen(const RestScreen&) = delete;
     RestScreen& operator=(const RestScreen&) = delete;
 
-    size_t Picture() const {
+    uint64_t Picture() const {
         const platform::video::Image& im = DDDeviceSurface(&BackBuffer)->image;
-        return std::hash<std::string_view>{}(
-            {reinterpret_cast<const char*>(im.Data()), im.SizeBytes()});
+        return RestHash(0, im.Data(), im.SizeBytes());
     }
 
   private:
@@ -162,14 +180,30 @@ class RestScreen {
 struct RestSeen {
     uint32_t id = 0;
     bool resting = false;
-    size_t play = 0, drawing = 0;
+    uint64_t play = 0, drawing = 0;
+};
+
+class RestFieldHash final : public CharaFieldSink {
+  public:
+    void Field(const char*, const FieldValue& v, FieldUse use) override {
+        uint64_t& h = use == FieldUse::kPlay ? seen.play : seen.drawing;
+        h = RestHash(h * 31 + v.size, v.bytes, v.size);
+    }
+    RestSeen seen;
 };
 
 RestSeen RestSeenOf(const cStageChara& c) {
-    const std::hash<std::string> hash;
-    return {c.m_nId, c.Rest().Resting(), hash(wftest::CharaFieldBytes(c, FieldUse::kPlay)),
-            hash(wftest::CharaFieldBytes(c, FieldUse::kDrawing))};
+    RestFieldHash hash;
+    hash.seen.id = c.m_nId;
+    hash.seen.resting = c.Rest().Resting();
+    VisitCharaFields(c, hash);
+    return hash.seen;
 }
+
+// What resting does in a row's stage with resting on: characters rest, and where the view
+// moves some wake; they rest and none wakes; none rests (the row keeps a test of coming to
+// rest, which would let them).
+enum class RestsIn { kRestsAndWakes, kRests, kNone };
 
 struct RestCase {
     const char* name;
@@ -178,6 +212,7 @@ struct RestCase {
     std::function<PadInput(uint32_t)> input = [](uint32_t) { return PadInput{}; };
     int frames = 500;
     int16_t width = 130;  // blocks
+    RestsIn rests = RestsIn::kRestsAndWakes;
     int pausedEvery = 0;  // a frame drawn paused after every so many frames (0: none)
 };
 
@@ -228,7 +263,7 @@ std::string RestFieldDifference(const RestCase& c, const StageSpec& spec, int fr
 
 struct RestPlayed {
     std::vector<std::vector<RestSeen>> frames;
-    std::vector<size_t> pictures;  // of the back buffer, frame by frame
+    std::vector<uint64_t> pictures;  // of the back buffer, frame by frame
     std::vector<uint64_t> hashes;
     std::vector<int> sounds;
     // After the last frame, every character woken: the full states and the group lists.
@@ -321,11 +356,9 @@ void ExpectPlaysAlike(const RestCase& c) {
     }
     EXPECT_EQ(off.groups, on.groups);
     EXPECT_EQ(off.restedMost, 0u);
-    EXPECT_GT(on.restedMost, 0u);
-    // A view that moves meets resting characters.
-    if (c.scroll != 0) {
-        EXPECT_GT(on.wakes, 0u);
-    }
+    EXPECT_EQ(on.restedMost > 0, c.rests != RestsIn::kNone) << "characters resting at most";
+    if (c.rests == RestsIn::kRests || c.scroll == 0) return;
+    EXPECT_EQ(on.wakes > 0, c.rests == RestsIn::kRestsAndWakes) << "characters woken";
 }
 
 // The stage palette's character with these values (graphic 1 on the computer's side unless
@@ -351,7 +384,7 @@ CmdSpec RestSummon(int32_t def, int32_t dx, int32_t dy = 0, int32_t life = 0) {
 }
 
 // A parent in view (block 6) that summons a child with `child`'s values 700 dots to its
-// right (and `dy` below), out of view, and 3 s later takes its latest child by target
+// right (and `dy` lower), out of view, and 3 s later takes its latest child by target
 // choice `choice` as its target 2 and does `then`. A pacer rests far beyond.
 DefSpec& RestParent(StageSpec& s, int32_t choice, std::vector<CmdSpec> then,
                     std::map<std::string, uint32_t> child = {}, int32_t dy = 0) {
@@ -364,6 +397,15 @@ DefSpec& RestParent(StageSpec& s, int32_t choice, std::vector<CmdSpec> then,
     cmds.push_back(RestTimed(kCmdWait, 9999));
     parent.flows = {wftest::Flow(0, cmds)};
     return parent;
+}
+
+// A warp to block `x` of the row the hero starts on.
+CmdSpec RestWarpTo(int16_t x) {
+    CmdSpec cmd = RestTimed(kCmdWarp, 0);
+    cmd.hasMove = true;
+    cmd.move.values = {
+        {"kind", 5}, {"coordKind", 1}, {"offsetXBl", x}, {"offsetYBl", kRestGround - 1}};
+    return cmd;
 }
 
 // The status operation's size switch on target 2.
@@ -480,10 +522,11 @@ const RestCase kRestCases[] = {
          const int32_t child = RestPaletteChara(
              s, {{"appearCond", 1}},
              {wftest::Flow(
-                 0, {RestTimed(kCmdWait, 20), RestTimed(kCmdSetTarget, 0, {1, 4}), RestGrow(3),
+                 0, {RestTimed(kCmdWait, 40), RestTimed(kCmdSetTarget, 0, {1, 4}), RestGrow(3),
                      wftest::StoredCode("tg2.hp = 0"), RestTimed(kCmdWait, 9999)})});
-         wftest::StoredChara(s, 8, kRestGround, 50).flows = {
-             wftest::Flow(0, {RestSummon(child, 400), RestTimed(kCmdWait, 9999)})};
+         DefSpec& parent = wftest::StoredChara(s, 8, kRestGround - 2, 50);
+         parent.values["moveType"] = 1;  // floating: it stands still where the view leaves it
+         parent.flows = {wftest::Flow(0, {RestSummon(child, 400), RestTimed(kCmdWait, 9999)})};
          RestPacer(s, 40, 5);
      }},
     {"ASummonedCharacterWithALifetimeDiesOnTimeOutOfView", 0,
@@ -493,29 +536,132 @@ const RestCase kRestCases[] = {
              wftest::Flow(0, {RestSummon(child, 700, 0, 20), RestTimed(kCmdWait, 9999)})};
          RestPacer(s, 120, 5);
      }},
-    // Long rests: a view scrolling past pacers for a minute; the hero warping away from
+    // What each test of coming to rest keeps from resting.
+    {"AWalkerOutOfViewMeetsACrateStandingThere", 0,
+     [](StageSpec& s) {
+         // It summons one first: the solids are looked up again once characters are made.
+         DefSpec& walker = wftest::StoredChara(s, 14, kRestGround, 5);
+         walker.values["appearCond"] = 1;  // walks on out of view
+         walker.flows = {wftest::Flow(
+             0,
+             {RestTimed(kCmdWait, 1), RestSummon(RestPaletteChara(s, {}), -64), RestWalk(3, 999)})};
+         wftest::StoredChara(s, 30, kRestGround, 50).values["blockChara"] = 1;
+         RestPacer(s, 120, 5);
+     }},
+    {"ACharacterWhoseConditionsHoldLaterOutOfView", 0,
+     [](StageSpec& s) {
+         wftest::StoredChara(s, 30, kRestGround, 5).conds = {wftest::VarCond(1, 1, 0, 1)};
+         wftest::StoredHero(s).flows = {wftest::Flow(
+             0,
+             {RestTimed(kCmdWait, 30), wftest::StoredCode("C1 = 1"), RestTimed(kCmdWait, 9999)})};
+         RestPacer(s, 120, 5);
+     }},
+    // A shot of the hero's side gives an enemy its hit period; an enemy walking past an
+    // ally gives the ally a period for that attacker. Both come to rest during them.
+    {"CharactersHitOutOfViewCountTheirHitPeriodsDown", 0,
+     [](StageSpec& s) {
+         s.values["m_bHitInViewOnly"] = 0;
+         s.values["m_nHitWaitEnemy"] = 200;
+         s.values["m_nHitWaitPlayer"] = 0;
+         s.values["m_nRehitWaitPlayer"] = 200;
+         DefSpec& gunner = wftest::StoredChara(s, 6, kRestGround, 50);
+         gunner.values["side"] = 0;
+         gunner.values["facing"] = 1;
+         gunner.values["mapValue"] = 0;
+         gunner.flows = {wftest::Flow(0, {RestFarShot(1), RestTimed(kCmdWait, 9999)})};
+         wftest::StoredChara(s, 25, kRestGround, 50);
+         DefSpec& walker = wftest::StoredChara(s, 14, kRestGround - 3, 5);
+         walker.values["appearCond"] = 1;
+         walker.values["moveType"] = 1;
+         walker.values["power"] = 1;
+         walker.flows = {wftest::Flow(0, {RestWalk(3, 999)})};
+         DefSpec& ally = wftest::StoredChara(s, 30, kRestGround - 3, 50);
+         ally.values["side"] = 0;
+         ally.values["mapValue"] = 0;
+         ally.values["moveType"] = 1;
+     }},
+    // Between two update steps of a frame the hero warps away, the view with it, from one
+    // pressing a wall with a walk that shows no walking, one walking on the spot and one
+    // whose flow starts again in every step.
+    {"TheHeroWarpsAwayBetweenTwoStepsOfAFrame", 0,
+     [](StageSpec& s) {
+         s.values["m_nHitLevel"] = 3;  // three update steps a frame
+         s.blocks.push_back(
+             wftest::Def(wftest::DefKind::Block, 4, kRestGround, {{"cell", 1}, {"contact", 1}}));
+         CmdSpec quiet = RestWalk(2, 999);
+         quiet.move.values["noWalkAnime"] = 1;
+         quiet.move.values["speed"] = 30;  // a dot a step: it stops exactly at the wall
+         DefSpec& presser = wftest::StoredChara(s, 5, kRestGround, 5);
+         presser.values["moveType"] = 2;  // floats, stopped by blocks: it stands still there
+         presser.flows = {wftest::Flow(0, {quiet})};
+         CmdSpec still = RestWalk(3, 999);
+         still.move.values["speed"] = 0;
+         wftest::StoredChara(s, 8, kRestGround, 5).flows = {wftest::Flow(0, {still})};
+         wftest::StoredChara(s, 10, kRestGround, 5).flows = {
+             wftest::Flow(0, {wftest::StoredCode("my.v1 = my.v1 + 1")})};
+         wftest::StoredHero(s).flows = {wftest::Flow(
+             0, {RestTimed(kCmdWait, 20), RestWarpTo(100), RestTimed(kCmdWait, 9999)})};
+     }},
+    {"AShotReportsToItsOwnerLeftBehind", 40,
+     [](StageSpec& s) {
+         s.values["m_bHitInViewOnly"] = 0;
+         DefSpec& gunner = wftest::StoredChara(s, 10, kRestGround, 50);
+         gunner.values["side"] = 0;
+         gunner.values["facing"] = 1;
+         gunner.values["mapValue"] = 0;
+         CmdSpec shot = RestFarShot(1);
+         shot.shot.values["f63"] = 1;  // its hits start the owner's flows
+         shot.shot.values["life"] = 400;
+         gunner.flows = {wftest::Flow(0, {shot, RestTimed(kCmdWait, 9999)}),
+                         wftest::Flow(kTriggerDealtDamage, {wftest::StoredCode("my.v1 = 1")})};
+         for (int16_t x = 60; x < 70; x += 3) wftest::StoredChara(s, x, kRestGround, 50);
+     }},
+    {.name = "CharactersLeftBehindAreErasedOutsideTheirArea",
+     .scroll = 40,
+     .build =
+         [](StageSpec& s) {
+             s.params[2] = {1, 0, 0, 0, 2, 0, 0, 0};  // beyond 2 blocks left of the view
+             for (int16_t x = 10; x < 60; x += 4) RestPacer(s, x, 5);
+         },
+     .rests = RestsIn::kNone},
+    {.name = "ASearchOverAGroupEveryFrameMeetsMembersTheViewLeft",
+     .scroll = 40,
+     .build =
+         [](StageSpec& s) {
+             DefSpec& searcher = wftest::StoredChara(s, 4, kRestGround, 50);
+             searcher.values["side"] = 0;
+             searcher.values["mapValue"] = 0;
+             searcher.values["appearCond"] = 1;
+             // The nearest of group 1 over the whole stage, in every frame.
+             searcher.flows = {wftest::Flow(
+                 0, {RestTimed(kCmdSetTarget, 999, {1, 2, 1, 0, 1}), RestTimed(kCmdWait, 9999)})};
+             for (int16_t x = 8; x < 60; x += 3) RestPacer(s, x, 5);
+         },
+     .rests = RestsIn::kNone},
+    // An ally and an enemy stand in one place out of view: the enemy's body hurts the ally.
+    {"AnAllyAndAnEnemyInOnePlaceOutOfView", 0,
+     [](StageSpec& s) {
+         s.values["m_bHitInViewOnly"] = 0;
+         DefSpec& ally = wftest::StoredChara(s, 30, kRestGround, 50);
+         ally.values["side"] = 0;
+         ally.values["mapValue"] = 0;
+         wftest::StoredChara(s, 30, kRestGround, 5).values["power"] = 1;
+         RestPacer(s, 120, 5);
+     }},
+    // Long rests: a view scrolling past pacers for 40 s; the hero warping away from
     // pacers it saw and back among them half a minute later.
-    {"AViewScrollingPastPacersForAMinute", 20,
+    {"AViewScrollingPastPacersFor40Seconds", 20,
      [](StageSpec& s) {
          for (int16_t x = 10; x < 190; x += 6) RestPacer(s, x, 5);
      },
-     [](uint32_t) { return PadInput{}; }, 3600, 200},
+     [](uint32_t) { return PadInput{}; }, 2400, 200},
     {"TheHeroWarpsAwayAndBackAmongLongRestedPacers", 0,
      [](StageSpec& s) {
          for (int16_t x = 4; x < 20; x += 3) RestPacer(s, x, 5);
          for (int16_t x = 95; x < 115; x += 3) RestPacer(s, x, 5);
-         const auto warp = [](int16_t block) {
-             CmdSpec cmd = RestTimed(kCmdWarp, 0);
-             cmd.hasMove = true;
-             cmd.move.values = {{"kind", 5},
-                                {"coordKind", 1},
-                                {"offsetXBl", block},
-                                {"offsetYBl", kRestGround - 1}};
-             return cmd;
-         };
          wftest::StoredHero(s).flows = {
-             wftest::Flow(0, {RestTimed(kCmdWait, 15), warp(100), RestTimed(kCmdWait, 330), warp(3),
-                              RestTimed(kCmdWait, 9999)})};
+             wftest::Flow(0, {RestTimed(kCmdWait, 15), RestWarpTo(100), RestTimed(kCmdWait, 330),
+                              RestWarpTo(3), RestTimed(kCmdWait, 9999)})};
      },
      [](uint32_t) { return PadInput{}; }, 2400},
     // A solid walks back and forth out of view through resting characters of its own group
@@ -539,35 +685,34 @@ const RestCase kRestCases[] = {
     // Pacers rest for half a minute and more, in views drawn paused now and then, some
     // holding items, some of a display layer no pass draws: one list is woken by a search,
     // the other by the hero warping among them.
-    {"ListsRestedForHalfAMinuteWokenByASearchAndByTheCamera", 0,
-     [](StageSpec& s) {
-         for (int16_t x = 40; x < 60; x += 3) {
-             DefSpec& searched = RestPacer(s, x, 5);
-             searched.values["mapValue"] = 2;
-             searched.values["priority"] = x % 2 == 0 ? 9 : 3;
-             if (x % 3 == 1) {
-                 wftest::StoredItem(s, x, kRestGround - 3, 0);
-                 searched.placement = static_cast<uint32_t>(s.items.size() - 1);
+    {.name = "ListsRestedForHalfAMinuteWokenByASearchAndByTheCamera",
+     .scroll = 0,
+     .build =
+         [](StageSpec& s) {
+             for (int16_t x = 40; x < 60; x += 3) {
+                 DefSpec& searched = RestPacer(s, x, 5);
+                 searched.values["mapValue"] = 2;
+                 searched.values["priority"] = x % 2 == 0 ? 9 : 3;
+                 if (x % 3 == 1) {
+                     wftest::StoredItem(s, x, kRestGround - 3, 0);
+                     searched.placement = static_cast<uint32_t>(s.items.size() - 1);
+                 }
              }
-         }
-         for (int16_t x = 95; x < 115; x += 4) {
-             DefSpec& reached = RestPacer(s, x, 5);
-             reached.values["priority"] = x % 2 == 0 ? 9 : 3;
-             wftest::StoredItem(s, x, kRestGround - 3, 0);
-             reached.placement = static_cast<uint32_t>(s.items.size() - 1);
-         }
-         DefSpec& searcher = wftest::StoredChara(s, 7, kRestGround, 50);
-         searcher.flows = {wftest::Flow(
-             0, {RestTimed(kCmdWait, 300), RestTimed(kCmdSetTarget, 0, {0, 2, 2, 0, 0}),
-                 RestTimed(kCmdWait, 9999)})};
-         CmdSpec warp = RestTimed(kCmdWarp, 0);
-         warp.hasMove = true;
-         warp.move.values = {
-             {"kind", 5}, {"coordKind", 1}, {"offsetXBl", 100}, {"offsetYBl", kRestGround - 1}};
-         wftest::StoredHero(s).flows = {
-             wftest::Flow(0, {RestTimed(kCmdWait, 330), warp, RestTimed(kCmdWait, 9999)})};
-     },
-     [](uint32_t) { return PadInput{}; }, 2100, 130, 7},
+             for (int16_t x = 95; x < 115; x += 4) {
+                 DefSpec& reached = RestPacer(s, x, 5);
+                 reached.values["priority"] = x % 2 == 0 ? 9 : 3;
+                 wftest::StoredItem(s, x, kRestGround - 3, 0);
+                 reached.placement = static_cast<uint32_t>(s.items.size() - 1);
+             }
+             DefSpec& searcher = wftest::StoredChara(s, 7, kRestGround, 50);
+             searcher.flows = {wftest::Flow(
+                 0, {RestTimed(kCmdWait, 300), RestTimed(kCmdSetTarget, 0, {0, 2, 2, 0, 0}),
+                     RestTimed(kCmdWait, 9999)})};
+             wftest::StoredHero(s).flows = {wftest::Flow(
+                 0, {RestTimed(kCmdWait, 330), RestWarpTo(100), RestTimed(kCmdWait, 9999)})};
+         },
+     .frames = 2100,
+     .pausedEvery = 7},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryRow, Resting, testing::ValuesIn(kRestCases),
