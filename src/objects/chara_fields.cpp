@@ -15,7 +15,11 @@
 
 // The classes visited member by member below, as this compiler lays them out. A failing
 // assertion means a member was added or removed: visit it in this file (or, for stage
-// play's own bookkeeping, name it where the others are named), then set the size.
+// play's own bookkeeping, name it where the others are named), then set the size. (A
+// member of a byte or two can fall into padding and leave a size as it was: look at the
+// neighbours of a new member too.) Not fields a game reads, and not visited: the records'
+// registries (addresses of their own members), the effect timer's start-up tables, the
+// entries a character's links make in others' back-reference lists (the links are).
 #if defined(__x86_64__) && defined(__GLIBCXX__)
 #define WF_VISITED_SIZE(T, n)                                             \
     static_assert(sizeof(T) == (n), "a member of " #T                     \

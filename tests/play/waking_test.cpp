@@ -620,7 +620,7 @@ const RestCase kRestCases[] = {
      .scroll = 40,
      .build =
          [](StageSpec& s) {
-             s.params[2] = {1, 0, 0, 0, 2, 0, 0, 0};  // beyond 2 blocks left of the view
+             s.params[2] = {1, 0, 0, 0, 10, 0, 0, 0};  // beyond 10 blocks left of the view
              for (int16_t x = 10; x < 60; x += 4) RestPacer(s, x, 5);
          },
      .rests = RestsIn::kNone},
@@ -628,14 +628,19 @@ const RestCase kRestCases[] = {
      .scroll = 40,
      .build =
          [](StageSpec& s) {
-             DefSpec& searcher = wftest::StoredChara(s, 4, kRestGround, 50);
+             // It glides after the view, slower, and in every frame notes the hit points of
+             // the nearest of group 1 over the whole stage, then lets it go.
+             DefSpec& searcher = wftest::StoredChara(s, 4, kRestGround - 3, 50);
              searcher.values["side"] = 0;
              searcher.values["mapValue"] = 0;
              searcher.values["appearCond"] = 1;
-             // The nearest of group 1 over the whole stage, in every frame.
-             searcher.flows = {wftest::Flow(
-                 0, {RestTimed(kCmdSetTarget, 999, {1, 2, 1, 0, 1}), RestTimed(kCmdWait, 9999)})};
-             for (int16_t x = 8; x < 60; x += 3) RestPacer(s, x, 5);
+             searcher.values["moveType"] = 1;
+             CmdSpec nearest = RestTimed(kCmdSetTarget, 0, {1, 2, 1, 0, 1});
+             nearest.together = 1;
+             searcher.flows = {wftest::Flow(0, {RestWalk(3, 9999)}),
+                               wftest::Flow(0, {nearest, wftest::StoredCode("my.v1 = tg2.hp"),
+                                                RestTimed(kCmdSetTarget, 0, {1, 1})})};
+             for (int16_t x = 8; x < 60; x += 3) RestPacer(s, x, static_cast<uint32_t>(x));
          },
      .rests = RestsIn::kNone},
     // An ally and an enemy stand in one place out of view: the enemy's body hurts the ally.
