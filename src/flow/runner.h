@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/watch.h"
 #include "objects/flow_run.h"
 
 class cChara;
@@ -73,7 +74,6 @@ void ClearFlowMarks(cChara& chara);
 // Whether the character's flows are being walked now (erasure waits for the walk's end).
 bool IsWalkingFlows(const cChara& chara);
 
-// Test hook: called after each command's handler ran, with the character that ran it and
-// the command's category and type. Empty: none.
-using CommandWatch = std::function<void(cChara& chara, uint8_t category, int8_t type)>;
-void SetCommandWatchForTest(CommandWatch watch);
+// Test hook: while one stands, its watch is called after each command's handler ran, with
+// the character that ran it and the command's category and type.
+using ScopedCommandWatch = ScopedWatch<struct CommandWatchTag, cChara&, uint8_t, int8_t>;

@@ -25,8 +25,6 @@
 
 namespace {
 
-std::vector<const ScopedStepWatch::Watch*> g_stepWatches;
-
 constexpr int32_t kUnlimitedLife = 0x7FFFFFFF;
 // The out-of-area regions of the stage, by kind of object.
 constexpr int kRegionHeroShots = 0;
@@ -506,7 +504,7 @@ bool RunUpdateSteps(StageRun& run, RunEndHooks& hooks, PlayFrameEnd& end) {
     for (uint32_t n = 1; n <= steps && result == Step::kOn; ++n) {
         f.firstStep = n == 1;
         result = UpdateStep(f, n);
-        for (const ScopedStepWatch::Watch* watch : g_stepWatches) (*watch)(run, n);
+        ScopedStepWatch::Notify(run, n);
     }
     if (result == Step::kOn) result = Sweep(f);
     // Removals by the hit and item commands that ran after the walks.
@@ -561,12 +559,4 @@ PlayFrameEnd PlayFrame(StageRun& run, PlayFrameScene& scene, cKeyState& keys) {
     const bool draw = RunUpdateSteps(run, scene, end);
     if (draw) scene.DrawStage(false);
     return end;
-}
-
-ScopedStepWatch::ScopedStepWatch(Watch watch) : watch_(std::move(watch)) {
-    g_stepWatches.push_back(&watch_);
-}
-
-ScopedStepWatch::~ScopedStepWatch() {
-    std::erase(g_stepWatches, &watch_);
 }

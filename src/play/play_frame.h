@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/watch.h"
 #include "play/run_end.h"
 
 class StageRun;
@@ -51,14 +52,4 @@ bool RunUpdateSteps(StageRun& run, RunEndHooks& hooks, PlayFrameEnd& end);
 // Test hook: while one stands, `watch` sees the run after every update step (the step's
 // number within its frame, from 1), whatever the step's result. Several may stand at once;
 // each sees the steps in the order they stood.
-class ScopedStepWatch {
-  public:
-    using Watch = std::function<void(StageRun& run, uint32_t step)>;
-    explicit ScopedStepWatch(Watch watch);
-    ~ScopedStepWatch();
-    ScopedStepWatch(const ScopedStepWatch&) = delete;
-    ScopedStepWatch& operator=(const ScopedStepWatch&) = delete;
-
-  private:
-    Watch watch_;
-};
+using ScopedStepWatch = ScopedWatch<struct StepWatchTag, StageRun&, uint32_t>;

@@ -49,17 +49,11 @@ constexpr uint64_t kMaxStageCharas = uint64_t{1} << 18;
 // two characters rather than keep the close waiting for the rest of a large stage.
 struct SetUpStopped {};
 
-// Built on first use: a watch may stand before main starts.
-std::vector<const ScopedSetUpWatch::Watch*>& SetUpWatches() {
-    static std::vector<const ScopedSetUpWatch::Watch*> watches;
-    return watches;
-}
-
 // Asked before each entry of a long walk, with the entries it has met: looks at the quit
 // at the first and every `every` after.
 void StopIfClosing(SetUpWalk walk, size_t met, size_t every = 256) {
     if (met % every != 0) return;
-    for (const ScopedSetUpWatch::Watch* watch : SetUpWatches()) (*watch)(walk, met);
+    ScopedSetUpWatch::Notify(walk, met);
     if (platform::msg::QuitPosted()) throw SetUpStopped{};
 }
 
@@ -387,12 +381,4 @@ void SetStage(StageRun& run, const StageStart& start, const StageSceneParts& par
         run.shots.clear();
         ClearObjects(run);
     }
-}
-
-ScopedSetUpWatch::ScopedSetUpWatch(Watch watch) : watch_(std::move(watch)) {
-    SetUpWatches().push_back(&watch_);
-}
-
-ScopedSetUpWatch::~ScopedSetUpWatch() {
-    std::erase(SetUpWatches(), &watch_);
 }

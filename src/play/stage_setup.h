@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "core/watch.h"
+
 class RunEndHooks;
 class StageRun;
 
@@ -67,17 +69,7 @@ enum class SetUpWalk : uint8_t {
 // thread that sets up, before the look is made: the walk and how many of its entries it has
 // met. A watch that posts the quit there stops the set-up at that look; one that does not
 // return holds the set-up in a step that no quit stops. Several may stand at once.
-class ScopedSetUpWatch {
-  public:
-    using Watch = std::function<void(SetUpWalk walk, size_t met)>;
-    explicit ScopedSetUpWatch(Watch watch);
-    ~ScopedSetUpWatch();
-    ScopedSetUpWatch(const ScopedSetUpWatch&) = delete;
-    ScopedSetUpWatch& operator=(const ScopedSetUpWatch&) = delete;
-
-  private:
-    Watch watch_;
-};
+using ScopedSetUpWatch = ScopedWatch<struct SetUpWatchTag, SetUpWalk, size_t>;
 
 // The rules of play for this stage start from the project's settings and the stage.
 void TakePlayRules(StageRun& run);

@@ -151,18 +151,15 @@ class RestingCheck::Watch final : public RestWatch {
               WhereNow where{"the end of update step", 0, 0, static_cast<int32_t>(step)};
               CompareAll(run, true, where);
               last_ = where;
+          }),
+          commands_([this](cChara& chara, uint8_t category, int8_t type) {
+              const WhereNow where{nullptr, chara.m_nId, category, type};
+              if (run_) CompareAll(*run_, false, where);
+              last_ = where;
           }) {
         SetRestWatchForTest(this);
-        SetCommandWatchForTest([this](cChara& chara, uint8_t category, int8_t type) {
-            const WhereNow where{nullptr, chara.m_nId, category, type};
-            if (run_) CompareAll(*run_, false, where);
-            last_ = where;
-        });
     }
-    ~Watch() override {
-        SetCommandWatchForTest({});
-        SetRestWatchForTest(nullptr);
-    }
+    ~Watch() override { SetRestWatchForTest(nullptr); }
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
 
@@ -253,6 +250,7 @@ class RestingCheck::Watch final : public RestWatch {
     WhereNow last_;
     bool failed_ = false;
     ScopedStepWatch steps_;
+    ScopedCommandWatch commands_;
 };
 
 RestingCheck::RestingCheck() : watch_(std::make_unique<Watch>()) {}
