@@ -1029,7 +1029,7 @@ void RideSolid(StageRun& run, cChara& obj) {
     obj.StartFlowsByTrigger(kTriggerOnBlockChara, solid);
 }
 
-void MountPlacedRiders(StageRun& run) {
+void MountPlacedRiders(StageRun& run, void (*look)(size_t met)) {
     const auto mount = [&](cChara& c) {
         if (c.m_bGravityOff || c.m_bRemoved || c.Rides()) return;
         // Under its feet: not one it was placed in.
@@ -1038,7 +1038,11 @@ void MountPlacedRiders(StageRun& run) {
         if (below && rect.top > c.m_dBottom) c.Mount(below->m_nId, rect);
     };
     for (cPlayer& p : run.objects.players) mount(p);
-    for (cStageChara& c : run.objects.charas) mount(c);
+    size_t met = 0;
+    for (cStageChara& c : run.objects.charas) {
+        if (look) look(met++);
+        mount(c);
+    }
 }
 
 void KeepStepRects(StageRun& run) {

@@ -3,6 +3,7 @@
 // between one and a wall. An object never meets itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -44,8 +45,10 @@ void PushOutOfSolids(StageRun& run, cChara& obj, int axis);
 // One that walked off a solid keeps the pace it carried it at until it lands.
 void RideSolid(StageRun& run, cChara& obj);
 // Characters placed standing on a block character (within the strip under their feet)
-// ride it from the stage's first step, as if they had landed on it there.
-void MountPlacedRiders(StageRun& run);
+// ride it from the stage's first step, as if they had landed on it there. `look`, when
+// given, is called before each stage character with how many it has met (set-up looks at
+// the program's quit there and may leave by an exception).
+void MountPlacedRiders(StageRun& run, void (*look)(size_t met) = nullptr);
 // The rectangle of every player and stage character as it stands, kept as the previous
 // step's: the play frame does this before the objects of a logic step move, and the
 // solids' previous rectangles tell how they moved.

@@ -312,7 +312,7 @@ void Build(StageRun& run, const StageStart& start, const StageSceneParts& parts)
     // Where the characters are placed counts from the first step: the hero's no-jump
     // ground holds its jump, and riders ride the block characters they stand on.
     if (cChara* hero = run.Hero()) StandOnPlacedGround(run, *hero);
-    MountPlacedRiders(run);
+    MountPlacedRiders(run, [](size_t met) { StopIfClosing(SetUpWalk::kRiders, met); });
     TraceWrite("Out SetStage");
 }
 

@@ -63,6 +63,7 @@ enum class SetUpWalk : uint8_t {
     kActivity,          // the per-step activity, before and after the "before stage start" flows
     kBeforeStartFlows,  // the "before stage start" flows started
     kDefeats,           // the characters those flows left without hit points
+    kRiders,            // those placed standing on a block character mounting it
 };
 
 // Test hook: while one stands, `watch` sees every look of set-up at the quit request, on the

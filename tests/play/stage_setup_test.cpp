@@ -301,7 +301,7 @@ TEST_F(StageSetupTest, AQuitDuringEachLongWalkStopsItThere) {
     const Look rows[] = {{SetUpWalk::kPlacements, 3},  {SetUpWalk::kGroups, 1024},
                          {SetUpWalk::kLinks, 1024},    {SetUpWalk::kActivity, 1024},
                          {SetUpWalk::kActivity, 3072}, {SetUpWalk::kBeforeStartFlows, 1024},
-                         {SetUpWalk::kDefeats, 1024}};
+                         {SetUpWalk::kDefeats, 1024},  {SetUpWalk::kRiders, 1024}};
     for (const Look& quitAt : rows) {
         SCOPED_TRACE(testing::Message()
                      << "walk " << static_cast<int>(quitAt.first) << " at " << quitAt.second);
