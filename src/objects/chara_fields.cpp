@@ -91,9 +91,9 @@ class Walk {
     void Raw(const char* name, const void* bytes, size_t size, size_t each = 1) {
         sink_.Field(name, {bytes, size, FieldValue::Type::kBytes, each}, use_);
     }
-    // A link: the id of the object it names.
+    // A link: the id of the object it names, or -1 for none (the hero's id is 0).
     void Link(const char* name, const cGameObj* o) {
-        const uint32_t id = o ? o->m_nId : 0;
+        const int64_t id = o ? int64_t{o->m_nId} : -1;
         F(name, id);
     }
     // A list's length, before its elements.
