@@ -124,27 +124,45 @@ void AddResting(RestingCharas& rest, cStageChara& c) {
     ++rest.restingCount;
 }
 
-// These resting characters (in list order, each once) leave the resting ones: one walk over
-// each column that holds any of them.
+// These resting characters (in list order, each once) leave the resting ones: a column
+// they all leave is emptied, any other walked once.
 void DropResting(RestingCharas& rest, const std::vector<cStageChara*>& leaving) {
+    struct At {
+        int group;
+        size_t column;
+        size_t leaving;
+    };
     std::vector<uint64_t> seqs;
-    std::vector<std::pair<int, size_t>> columns;
+    std::vector<At> columns;
     seqs.reserve(leaving.size());
-    columns.reserve(leaving.size());
     for (cStageChara* c : leaving) {
+        if (!c->Rest().Resting()) continue;
         seqs.push_back(K::Seq(*c));
-        const std::pair<int, size_t> at{K::Group(*c), ColumnOf(K::Left(*c))};
-        if (columns.empty() || columns.back() != at) columns.push_back(at);
+        const int group = K::Group(*c);
+        const size_t column = ColumnOf(K::Left(*c));
+        if (!columns.empty() && columns.back().group == group && columns.back().column == column)
+            ++columns.back().leaving;
+        else
+            columns.push_back({group, column, 1});
     }
-    std::sort(columns.begin(), columns.end());
-    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
-    for (const auto& [group, at] : columns) {
-        RestingCharas::Columns& in = RestingIn(rest, group);
-        std::vector<RestingCharas::Entry>& column = in.columns[at];
+    std::sort(columns.begin(), columns.end(), [](const At& a, const At& b) {
+        return a.group < b.group || (a.group == b.group && a.column < b.column);
+    });
+    for (size_t i = 0; i < columns.size();) {
+        At at = columns[i];
+        for (++i;
+             i < columns.size() && columns[i].group == at.group && columns[i].column == at.column;
+             ++i)
+            at.leaving += columns[i].leaving;
+        RestingCharas::Columns& in = RestingIn(rest, at.group);
+        std::vector<RestingCharas::Entry>& column = in.columns[at.column];
         const size_t before = column.size();
-        std::erase_if(column, [&](const RestingCharas::Entry& e) {
-            return std::binary_search(seqs.begin(), seqs.end(), e.seq);
-        });
+        if (at.leaving == before)
+            column.clear();
+        else
+            std::erase_if(column, [&](const RestingCharas::Entry& e) {
+                return std::binary_search(seqs.begin(), seqs.end(), e.seq);
+            });
         in.count -= before - column.size();
         rest.restingCount -= before - column.size();
     }
