@@ -341,14 +341,15 @@ void EffectOf(Walk& w, const cEffectTimer& e) {
     w.Leave();
 }
 
-// The shot that holds a reference to a character, by its id.
-uint32_t ShotHolding(cChara* const* ref) {
+// The shot that holds a reference to a character, by its id (-1: none; shots are numbered
+// from 0).
+int64_t ShotHolding(cChara* const* ref) {
     for (const cShotObj& s : Play().Shots()) {
         const auto* at = reinterpret_cast<const char*>(ref);
         const auto* begin = reinterpret_cast<const char*>(&s);
         if (at >= begin && at < begin + sizeof s) return s.m_nId;
     }
-    return 0;
+    return -1;
 }
 
 void Chara(Walk& w, const cChara& c) {
