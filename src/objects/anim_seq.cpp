@@ -17,20 +17,21 @@ uint64_t TicksLeft(int32_t length, int32_t at) {
 }  // namespace
 
 void cAnimSeq::Build(const AnimSeqTable* table) {
-    if (!table) return;
-    m_vSeq.clear();
+    if (table) Build(AnimSeqTable(*table));
+}
+
+void cAnimSeq::Build(AnimSeqTable&& table) {
+    for (AnimSequence& seq : table) {
+        const auto control =
+            std::find_if(seq.begin(), seq.end(), [](const AnimFrame& f) { return f.value < 0; });
+        if (control != seq.end()) seq.erase(control + 1, seq.end());
+        for (AnimFrame& frame : seq) frame.hold = frame.hold ? 1u : 0u;
+        if (seq.empty() || seq.back().value >= 0) seq.push_back({kAnimCodeEnd, 0, 0});
+    }
+    m_vSeq = std::move(table);
     m_nSeq = 0;
     m_nFrame = 0;
     m_nTick = 0;
-    m_vSeq.reserve(table->size());
-    for (const AnimSequence& source : *table) {
-        AnimSequence& seq = m_vSeq.emplace_back();
-        for (const AnimFrame& frame : source) {
-            seq.push_back({frame.value, frame.ticks, frame.hold ? 1u : 0u});
-            if (frame.value < 0) break;
-        }
-        if (seq.empty() || seq.back().value >= 0) seq.push_back({kAnimCodeEnd, 0, 0});
-    }
 }
 
 const AnimFrame& cAnimSeq::Current() const {

@@ -12,6 +12,8 @@ class cAnimSeq {
     // frame. A sequence without one (or without any frame) is given an end frame, so a
     // tick never walks off its last frame. A null table changes nothing.
     void Build(const AnimSeqTable* table);
+    // The same, keeping the table's own storage (no copy is made).
+    void Build(AnimSeqTable&& table);
 
     // Sequence `sequence` at frame 0, tick 0. Refused (0) while the current frame holds,
     // unless forced. A forced Set reads no frame, so it works on an empty table as well:

@@ -103,8 +103,11 @@ void PostureSequence(const cAnimeSet& set, size_t i, Out&& out) {
 
 AnimSeqTable PostureTable(const cAnimeSet& set, uint32_t posture) {
     AnimSeqTable table(PostureCount(set, posture));
-    for (size_t i = 0; i < table.size(); ++i)
+    for (size_t i = 0; i < table.size(); ++i) {
+        const size_t frames = i < set.m_vSlot.size() ? set.m_vSlot[i].m_vFrame.size() : 0;
+        table[i].reserve(std::max<size_t>(frames, 1) + 1);
         PostureSequence(set, i, [&](const AnimFrame& f) { table[i].push_back(f); });
+    }
     return table;
 }
 
@@ -125,16 +128,19 @@ bool IsPostureTable(const cAnimeSet& set, uint32_t posture, const AnimSeqTable& 
     return true;
 }
 
-// The character's own animation plays the slots of its current anime set; a changed set
-// starts its animation afresh in the same posture.
+// The character's own animation plays the slots of `set`; a changed set starts its
+// animation afresh in the same posture.
+void FollowAnimeSet(cChara& c, const cAnimeSet& set) {
+    const uint32_t posture = c.m_Anime.Sequence();
+    if (IsPostureTable(set, posture, c.m_Anime.Sequences())) return;
+    c.m_Anime.Build(PostureTable(set, posture));
+    c.m_Anime.Set(posture, true);
+}
+
+// The same with its current anime set (a bad set number is reported, and changes nothing).
 void FollowAnimeSet(cChara& c) {
     const cAnimeSet* set = StoredElement(g_Database.m_vAnimeSet, c.m_nBaseAnimeSet, "anime set");
-    if (!set) return;
-    const uint32_t posture = c.m_Anime.Sequence();
-    if (IsPostureTable(*set, posture, c.m_Anime.Sequences())) return;
-    const AnimSeqTable table = PostureTable(*set, posture);
-    c.m_Anime.Build(&table);
-    c.m_Anime.Set(posture, true);
+    if (set) FollowAnimeSet(c, *set);
 }
 
 // The draw parameters of the character with its tint; extra: the animation column.
@@ -348,11 +354,11 @@ int32_t AdvanceAnims(cChara& chara, bool frozen) {
     return choice ? choice->seq.Value() : chara.m_Anime.Value();
 }
 
-bool FollowsAnimeSet(const cChara& chara) {
+bool PrepareAnimeSet(cChara& chara) {
     const std::vector<cAnimeSet>& sets = g_Database.m_vAnimeSet;
     if (chara.m_nBaseAnimeSet >= sets.size()) return false;
-    return IsPostureTable(sets[chara.m_nBaseAnimeSet], chara.m_Anime.Sequence(),
-                          chara.m_Anime.Sequences());
+    FollowAnimeSet(chara, sets[chara.m_nBaseAnimeSet]);
+    return true;
 }
 
 void AdvanceAnims(cChara& chara, uint64_t ticks, bool follows) {

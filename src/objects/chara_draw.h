@@ -107,11 +107,13 @@ DrawParam MakeDrawParam(int32_t mode, uint32_t kind, int32_t number, int32_t fra
 int32_t GetBaseFrame(const cChara& chara, DrawParam& param);
 // One tick of the character's animations (none when frozen); the frame value to show.
 int32_t AdvanceAnims(cChara& chara, bool frozen);
-// Whether AdvanceAnims finds the character's animation as its anime set wants it, so that
-// it changes only by ticks (asked without the report a bad set number makes).
-bool FollowsAnimeSet(const cChara& chara);
+// Makes the character's animation what its anime set wants, as the next AdvanceAnims would
+// before its tick (building the animation table when the set or the posture changed), so
+// that from here on the animation changes only by ticks; false for a bad set number, which
+// changes nothing and is not reported here (AdvanceAnims reports it).
+bool PrepareAnimeSet(cChara& chara);
 // What AdvanceAnims leaves after frames of which `ticks` were not frozen, in one step, for a
-// character whose anime runs all hold (they take no tick); `follows`: FollowsAnimeSet held
+// character whose anime runs all hold (they take no tick); `follows`: PrepareAnimeSet held
 // and nothing of its animation changed since.
 void AdvanceAnims(cChara& chara, uint64_t ticks, bool follows);
 

@@ -91,9 +91,9 @@ class Walk {
     void Raw(const char* name, const void* bytes, size_t size, size_t each = 1) {
         sink_.Field(name, {bytes, size, FieldValue::Type::kBytes, each}, use_);
     }
-    // A link: the id of the object it names.
+    // A link: the id of the object it names, or -1 for none (the hero's id is 0).
     void Link(const char* name, const cGameObj* o) {
-        const uint32_t id = o ? o->m_nId : 0;
+        const int64_t id = o ? int64_t{o->m_nId} : -1;
         F(name, id);
     }
     // A list's length, before its elements.
@@ -341,14 +341,15 @@ void EffectOf(Walk& w, const cEffectTimer& e) {
     w.Leave();
 }
 
-// The shot that holds a reference to a character, by its id.
-uint32_t ShotHolding(cChara* const* ref) {
+// The shot that holds a reference to a character, by its id (-1: none; shots are numbered
+// from 0).
+int64_t ShotHolding(cChara* const* ref) {
     for (const cShotObj& s : Play().Shots()) {
         const auto* at = reinterpret_cast<const char*>(ref);
         const auto* begin = reinterpret_cast<const char*>(&s);
         if (at >= begin && at < begin + sizeof s) return s.m_nId;
     }
-    return 0;
+    return -1;
 }
 
 void Chara(Walk& w, const cChara& c) {

@@ -18,7 +18,7 @@ enum class FieldUse : uint8_t { kPlay, kDrawing };
 
 // One value as the character stores it: a number (floating values bit for bit), a run of
 // numbers (an array, a list of numbers) or of bytes (a string, a stored record's member);
-// a link as the id it names (0: none), a pointer into a list as its index there.
+// a link as the id it names (-1: none), a pointer into a list as its index there.
 struct FieldValue {
     enum class Type : uint8_t { kUnsigned, kSigned, kFloating, kBytes };
     const void* bytes = nullptr;

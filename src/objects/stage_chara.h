@@ -50,7 +50,7 @@ class RestMark {
     DrawnFrames drawn_;
     uint32_t awakeUntil_ = 0;
     uint8_t resting_ = 0;
-    uint8_t animeFollows_ = 0;  // FollowsAnimeSet held when it came to rest
+    uint8_t animeFollows_ = 0;  // PrepareRestingDrawing held when it came to rest
     int8_t group_ = -1;         // with its key: the group list it rests out of
 };
 

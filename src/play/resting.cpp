@@ -18,9 +18,6 @@ class RestKeeper {
     static uint8_t& Resting(cStageChara& c) { return c.m_Rest.resting_; }
     static uint8_t& AnimeFollows(cStageChara& c) { return c.m_Rest.animeFollows_; }
     static int8_t& Group(cStageChara& c) { return c.m_Rest.group_; }
-    static RestingCharas::Key KeyOf(const cStageChara& c) {
-        return {c.m_Rest.group_, c.m_Rest.left_, c.m_Rest.listSeq_, const_cast<cStageChara*>(&c)};
-    }
 };
 
 namespace {
@@ -105,28 +102,89 @@ enum class RestReach { kBodies, kDrawing };
 constexpr int kFirstGroup = -1;
 constexpr int kLastGroup = static_cast<int>(kCharaListCount) - 1;
 
-size_t& CountIn(RestingCharas& rest, int group) {
-    return rest.restingIn[group + 1];
+RestingCharas::Columns& RestingIn(RestingCharas& rest, int group) {
+    return rest.resting[group + 1];
 }
 
-void AddResting(RestingCharas& rest, const RestingCharas::Key& key) {
-    rest.resting.insert(key);
-    ++CountIn(rest, key.group);
+// The column of a left edge (NaN: the first).
+size_t ColumnOf(double left) {
+    if (!(left >= 0.0)) return 0;
+    const double column = left / RestingCharas::kColumnDots;
+    constexpr size_t kLast = RestingCharas::kColumnsMost - 1;
+    return column >= static_cast<double>(kLast) ? kLast : static_cast<size_t>(column);
 }
 
-void DropResting(RestingCharas& rest, const RestingCharas::Key& key) {
-    if (rest.resting.erase(key)) --CountIn(rest, key.group);
-    if (rest.resting.empty()) rest.widest = 0.0;
+// The character, its key set, joins the resting ones.
+void AddResting(RestingCharas& rest, cStageChara& c) {
+    RestingCharas::Columns& in = RestingIn(rest, K::Group(c));
+    const size_t column = ColumnOf(K::Left(c));
+    if (in.columns.size() <= column) in.columns.resize(column + 1);
+    in.columns[column].push_back({K::Left(c), K::Seq(c), &c});
+    ++in.count;
+    ++rest.restingCount;
+}
+
+// These resting characters (in list order, each once) leave the resting ones: a column
+// they all leave is emptied, any other walked once.
+void DropResting(RestingCharas& rest, const std::vector<cStageChara*>& leaving) {
+    struct At {
+        int group;
+        size_t column;
+        size_t leaving;
+    };
+    std::vector<uint64_t> seqs;
+    std::vector<At> columns;
+    seqs.reserve(leaving.size());
+    for (cStageChara* c : leaving) {
+        if (!c->Rest().Resting()) continue;
+        seqs.push_back(K::Seq(*c));
+        const int group = K::Group(*c);
+        const size_t column = ColumnOf(K::Left(*c));
+        if (!columns.empty() && columns.back().group == group && columns.back().column == column)
+            ++columns.back().leaving;
+        else
+            columns.push_back({group, column, 1});
+    }
+    std::sort(columns.begin(), columns.end(), [](const At& a, const At& b) {
+        return a.group < b.group || (a.group == b.group && a.column < b.column);
+    });
+    for (size_t i = 0; i < columns.size();) {
+        At at = columns[i];
+        for (++i;
+             i < columns.size() && columns[i].group == at.group && columns[i].column == at.column;
+             ++i)
+            at.leaving += columns[i].leaving;
+        RestingCharas::Columns& in = RestingIn(rest, at.group);
+        std::vector<RestingCharas::Entry>& column = in.columns[at.column];
+        const size_t before = column.size();
+        if (at.leaving == before)
+            column.clear();
+        else
+            std::erase_if(column, [&](const RestingCharas::Entry& e) {
+                return std::binary_search(seqs.begin(), seqs.end(), e.seq);
+            });
+        in.count -= before - column.size();
+        rest.restingCount -= before - column.size();
+    }
+    if (rest.restingCount == 0) rest.widest = 0.0;
+}
+
+void ClearColumns(RestingCharas& rest) {
+    for (RestingCharas::Columns& in : rest.resting) in = {};
+    rest.restingCount = 0;
 }
 
 // The resting characters out of group list `group` (-1: in none) whose reach may cross
 // the stretch from `left` to `right` (by their keys: a reach is never wider than `widest`).
 template <class Visit>
 void RestingAcross(RestingCharas& rest, int group, double left, double right, Visit visit) {
-    if (CountIn(rest, group) == 0) return;
-    auto it = rest.resting.lower_bound({group, left - rest.widest - kSlack, 0, nullptr});
-    for (; it != rest.resting.end() && it->group == group && it->left <= right + kSlack; ++it)
-        visit(*it->chara);
+    RestingCharas::Columns& in = RestingIn(rest, group);
+    if (in.count == 0) return;
+    const double from = left - rest.widest - kSlack, to = right + kSlack;
+    const size_t last = std::min(ColumnOf(to), in.columns.size() - 1);
+    for (size_t column = ColumnOf(from); column <= last; ++column)
+        for (const RestingCharas::Entry& e : in.columns[column])
+            if (e.left >= from && e.left <= to) visit(*e.chara);
 }
 
 // Those of them whose reach may meet `rect`, in no particular order.
@@ -140,7 +198,7 @@ void RestingNearIn(RestingCharas& rest, int group, const RectD& rect, RestReach 
 // The same over every group list and none.
 template <class Found>
 void RestingNear(RestingCharas& rest, const RectD& rect, RestReach met, Found found) {
-    if (rest.resting.empty()) return;
+    if (rest.restingCount == 0) return;
     for (int g = kFirstGroup; g <= kLastGroup; ++g) RestingNearIn(rest, g, rect, met, found);
 }
 
@@ -149,7 +207,7 @@ void RestingNear(RestingCharas& rest, const RectD& rect, RestReach met, Found fo
 // group list meets none).
 template <class Found>
 void RestingBodiesMet(RestingCharas& rest, int group, const RectD& rect, Found found) {
-    if (group < 0 || rest.resting.empty()) return;
+    if (group < 0 || rest.restingCount == 0) return;
     for (int g = 0; g <= kLastGroup; ++g)
         if (g != group) RestingNearIn(rest, g, rect, RestReach::kBodies, found);
 }
@@ -218,12 +276,12 @@ void ComeToRest(StageRun& run, cStageChara& c) {
     c.SetActiveOutOfArea();
     K::Resting(c) = 1;
     K::Drawn(c) = rest.drawn;
-    K::AnimeFollows(c) = FollowsAnimeSet(c) ? 1 : 0;
+    K::AnimeFollows(c) = PrepareRestingDrawing(c) ? 1 : 0;
     const RectD reach = Reach(c);
     K::Left(c) = reach.left;
     K::Group(c) = c.m_nGroupList;
     rest.widest = std::max(rest.widest, reach.right - reach.left);
-    AddResting(rest, K::KeyOf(c));
+    AddResting(rest, c);
     if (c.m_nGroupList >= 0) {
         const auto g = static_cast<size_t>(c.m_nGroupList);
         if (rest.parked.size() <= g) rest.parked.resize(g + 1);
@@ -268,18 +326,19 @@ bool BySeq(const cStageChara* a, const cStageChara* b) {
 void WakeMany(StageRun& run, std::vector<cStageChara*> woken) {
     RestingCharas& rest = run.rest;
     if (woken.empty()) return;
-    // Sorted by keys read once each.
+    // In list order (often so already: a group's members rest in list order), by keys read
+    // once each.
     std::vector<std::pair<uint64_t, cStageChara*>> bySeq;
     bySeq.reserve(woken.size());
     for (cStageChara* c : woken) bySeq.emplace_back(c->Rest().ListSeq(), c);
-    std::sort(bySeq.begin(), bySeq.end());
+    if (!std::is_sorted(bySeq.begin(), bySeq.end())) std::sort(bySeq.begin(), bySeq.end());
     bySeq.erase(std::unique(bySeq.begin(), bySeq.end()), bySeq.end());
     woken.clear();
     for (const auto& [seq, c] : bySeq) woken.push_back(c);
     if (g_watch)
         for (cStageChara* c : woken) g_watch->Leaving(run, *c);
+    DropResting(rest, woken);
     for (cStageChara* c : woken) {
-        DropResting(rest, K::KeyOf(*c));
         K::Resting(*c) = 0;
         K::AwakeUntil(*c) = rest.steps + kAwakeHold;
     }
@@ -301,7 +360,7 @@ void WakeMany(StageRun& run, std::vector<cStageChara*> woken) {
 // Wakes every resting character whose bodies (with `drawing`, whose drawing) may meet `rect`.
 void WakeNear(StageRun& run, const RectD& rect, bool drawing) {
     RestingCharas& rest = run.rest;
-    if (rest.resting.empty()) return;
+    if (rest.restingCount == 0) return;
     std::vector<cStageChara*> reached;
     RestingNear(rest, rect, drawing ? RestReach::kDrawing : RestReach::kBodies,
                 [&](cStageChara& c) { reached.push_back(&c); });
@@ -312,7 +371,7 @@ void WakeNear(StageRun& run, const RectD& rect, bool drawing) {
 
 void WakeAll(StageRun& run) {
     std::vector<cStageChara*> all;
-    for (const RestingCharas::Key& k : run.rest.resting) all.push_back(k.chara);
+    ForEachResting(run.rest, [&](cStageChara& c) { all.push_back(&c); });
     WakeMany(run, std::move(all));
 }
 
@@ -364,8 +423,7 @@ void SyncCharas(StageRun& run) {
     // Characters came into the list another way (a test lays them out by hand): every one
     // is numbered again in list order.
     rest.awake.clear();
-    rest.resting.clear();
-    std::fill(std::begin(rest.restingIn), std::end(rest.restingIn), size_t{0});
+    ClearColumns(rest);
     rest.nodes.clear();
     for (auto it = charas.begin(); it != charas.end(); ++it) {
         cStageChara& c = *it;
@@ -376,7 +434,7 @@ void SyncCharas(StageRun& run) {
             continue;
         }
         // Its group entry stays parked.
-        AddResting(rest, K::KeyOf(c));
+        AddResting(rest, c);
     }
     rest.listed = charas.size();
     ++rest.version;
@@ -386,8 +444,7 @@ void ClearResting(StageRun& run) {
     RestingCharas& rest = run.rest;
     if (g_watch) g_watch->Cleared(run);
     rest.awake.clear();
-    rest.resting.clear();
-    std::fill(std::begin(rest.restingIn), std::end(rest.restingIn), size_t{0});
+    ClearColumns(rest);
     rest.nodes.clear();
     rest.listed = 0;
     rest.widest = 0.0;
@@ -424,7 +481,7 @@ void LeaveGroupResting(StageRun& run, cStageChara& chara) {
 }
 
 size_t RestingCount(const StageRun& run) {
-    return run.rest.resting.size();
+    return run.rest.restingCount;
 }
 
 void RestAndWake(StageRun& run) {
@@ -433,7 +490,7 @@ void RestAndWake(StageRun& run) {
     SyncCharas(run);
     ++rest.steps;
     if (!g_resting) {
-        if (!rest.resting.empty()) WakeAll(run);
+        if (rest.restingCount != 0) WakeAll(run);
         return;
     }
     bool rested = false;
@@ -449,7 +506,7 @@ void RestAndWake(StageRun& run) {
     // Those the camera reaches now: the activity finds them in their appearance area.
     const RectD view = ViewRect(run.state);
     std::vector<cStageChara*> reached;
-    if (!rest.resting.empty())
+    if (rest.restingCount != 0)
         for (int g = kFirstGroup; g <= kLastGroup; ++g)
             RestingAcross(rest, g, view.left, view.right, [&](cStageChara& c) {
                 if (c.IsInViewAxes(false, c.m_bIgnoreY != 0)) reached.push_back(&c);
@@ -470,7 +527,7 @@ void RelinkResting(StageRun& run, const cChara& gone, const std::function<void()
     // Waking and coming to rest again at once leave it where it rests in every list, its
     // key and its drawing's count as they were: only the test hook sees it go and come back
     // (found here by a walk over the resting ones, which only the tests pay for).
-    if (!g_watch || run.rest.resting.empty()) {
+    if (!g_watch || run.rest.restingCount == 0) {
         clear();
         return;
     }
@@ -478,8 +535,9 @@ void RelinkResting(StageRun& run, const cChara& gone, const std::function<void()
     for (const auto& [id, slot] : gone.ReferrerIds()) ids.push_back(id);
     std::sort(ids.begin(), ids.end());
     std::vector<cStageChara*> resting;
-    for (const RestingCharas::Key& k : run.rest.resting)
-        if (std::binary_search(ids.begin(), ids.end(), k.chara->m_nId)) resting.push_back(k.chara);
+    ForEachResting(run.rest, [&](cStageChara& c) {
+        if (std::binary_search(ids.begin(), ids.end(), c.m_nId)) resting.push_back(&c);
+    });
     for (cStageChara* c : resting) g_watch->Leaving(run, *c);
     clear();
     for (cStageChara* c : resting) g_watch->Rested(run, *c);
@@ -488,7 +546,7 @@ void RelinkResting(StageRun& run, const cChara& gone, const std::function<void()
 void WakeForHits(StageRun& run) {
     RestingCharas& rest = run.rest;
     if (g_watch) g_watch->Point(run, "the hits");
-    if (rest.resting.empty()) return;
+    if (rest.restingCount == 0) return;
     for (const cShotObj& s : run.shots) {
         WakeNear(run, s.m_rcAttack, false);
         WakeNear(run, RectD{s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom}, false);
@@ -543,7 +601,7 @@ std::list<cStageChara>::iterator ForgetErased(StageRun& run, cStageChara& chara)
     if (chara.Rest().Resting()) {
         if (g_watch) g_watch->Leaving(run, chara);
         LeaveGroupResting(run, chara);
-        DropResting(rest, K::KeyOf(chara));
+        DropResting(rest, {&chara});
         K::Resting(chara) = 0;
     }
     const auto at = std::lower_bound(rest.awake.begin(), rest.awake.end(), &chara, BySeq);

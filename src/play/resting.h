@@ -24,7 +24,6 @@
 #include <cstdint>
 #include <functional>
 #include <list>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -38,27 +37,34 @@ class StageRun;
 constexpr uint32_t kCharaListCount = 8;
 
 struct RestingCharas {
-    // The resting ones by group list (-1: none), then by the left edge of their reach.
-    struct Key {
-        int group = -1;
+    // A resting character as the resting ones are kept: the left edge of its reach (its key
+    // with its group list), its place in the list.
+    struct Entry {
         double left = 0.0;
         uint64_t seq = 0;
         cStageChara* chara = nullptr;
-        bool operator<(const Key& o) const {
-            if (group != o.group) return group < o.group;
-            return left < o.left || (left == o.left && seq < o.seq);
-        }
     };
+    // The resting ones out of one group list (or in none), by the left edge of their reach
+    // in columns kColumnDots wide, in no order within a column: one comes to rest without
+    // moving the others, and a crowd woken together leaves in one walk over each column it
+    // stood in. The last column holds every one beyond it (no stage is that wide); the
+    // first, every one left of the stage.
+    struct Columns {
+        std::vector<std::vector<Entry>> columns;
+        size_t count = 0;
+    };
+    static constexpr double kColumnDots = 512.0;
+    static constexpr size_t kColumnsMost = 4096;
 
     uint64_t nextSeq = 1;
     // The characters that are not resting, in list order; `version` changes whenever one
     // is put in or taken out other than at the end.
     std::vector<cStageChara*> awake;
     uint64_t version = 0;
-    std::set<Key> resting;
-    // How many rest out of each group list (index group + 1: the first counts those in none).
-    size_t restingIn[kCharaListCount + 1] = {};
-    double widest = 0.0;  // of the resting ones' reach, since the set was last empty
+    // The resting ones by group list (index group + 1: the first holds those in none).
+    Columns resting[kCharaListCount + 1];
+    size_t restingCount = 0;
+    double widest = 0.0;  // of the resting ones' reach, since none last rested
     std::unordered_map<const cStageChara*, std::list<cStageChara>::iterator> nodes;
     size_t listed = 0;  // characters made through the object lists and not yet erased
     uint32_t steps = 0;
@@ -140,6 +146,11 @@ void WakeForHits(StageRun& run);
 void WakeGroup(StageRun& run, uint32_t group);
 // A drawn frame's object passes are about to run.
 void NoteDrawn(StageRun& run, int paused, bool layered);
+// Implemented by the stage drawing: builds what the next drawing of a character coming to
+// rest would build (its animation table), where every drawn frame draws it, so that its
+// waking builds nothing; whether its animation then follows its anime set, so that
+// CatchUpDrawing only ticks it.
+bool PrepareRestingDrawing(cStageChara& chara);
 // Implemented by the stage drawing: what the drawn frames counted in `missed` leave of a
 // character they did not draw because it rested (its animation and its held item's icon
 // count; nothing else of its drawing changes while it rests), and its screen place as the
@@ -155,6 +166,14 @@ void SweepErasedFromAwake(StageRun& run);
 std::list<cStageChara>::iterator ForgetErased(StageRun& run, cStageChara& chara);
 
 size_t RestingCount(const StageRun& run);
+
+// Each resting character, in no particular order. `visit` may not wake or rest anyone.
+template <class Visit>
+void ForEachResting(RestingCharas& rest, Visit visit) {
+    for (RestingCharas::Columns& in : rest.resting)
+        for (std::vector<RestingCharas::Entry>& column : in.columns)
+            for (const RestingCharas::Entry& e : column) visit(*e.chara);
+}
 
 // Each awake character in list order; characters woken, made or erased during the walk are
 // met as a walk over the whole list would meet them. `visit` returns false to stop.

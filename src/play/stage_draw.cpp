@@ -219,6 +219,12 @@ void Text(int font, DDSURFACEDATA* back, int32_t x, int32_t y, const std::string
 
 }  // namespace
 
+bool PrepareRestingDrawing(cStageChara& chara) {
+    // Drawn by layer, a layer past the passes is never drawn, and builds nothing.
+    if (chara.m_Def.m_nPriority >= kLayerPasses && g_Stage.m_bDrawByPriority != 0) return false;
+    return PrepareAnimeSet(chara);
+}
+
 void CatchUpDrawing(cStageChara& chara, const DrawnFrames& missed, double camX, double camY) {
     // One pass a frame draws it, or none when drawn by layer and its layer is past the
     // passes.

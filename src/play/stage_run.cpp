@@ -81,12 +81,12 @@ std::vector<cStageChara*> StageCharasOf(const std::vector<cChara*>& charas) {
 }  // namespace
 
 void StageRun::Reach(cChara& other) {
-    if (rest.resting.empty()) return;
+    if (RestingCount(*this) == 0) return;
     if (auto* s = dynamic_cast<cStageChara*>(&other)) Wake(*this, *s);
 }
 
 void StageRun::ReachEach(const std::vector<cChara*>& others) {
-    if (!rest.resting.empty()) WakeEach(*this, StageCharasOf(others));
+    if (RestingCount(*this) != 0) WakeEach(*this, StageCharasOf(others));
 }
 
 void StageRun::ClearLinks(const cChara& gone, const std::function<void()>& clear) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "object_fakes.h"
 #include "objects/chara.h"
+#include "objects/chara_fields.h"
+#include "objects/stage_chara.h"
 
 namespace {
 
@@ -29,7 +32,34 @@ std::vector<BackRef> Refs(cChara& c) {
     return c.Referrers(kAnyBackRef);
 }
 
+// Every field of a character, as one run of bytes.
+std::string FieldBytes(const cStageChara& c) {
+    struct Bytes final : CharaFieldSink {
+        void Field(const char*, const FieldValue& v, FieldUse) override {
+            all.append(static_cast<const char*>(v.bytes), v.size);
+        }
+        std::string all;
+    } bytes;
+    VisitCharaFields(c, bytes);
+    return bytes.all;
+}
+
 }  // namespace
+
+// The hero's id is 0: a link to it and no link are different fields.
+TEST(CharaLinks, FieldsTellALinkToTheHeroFromNone) {
+    wftest::FakePlay play;
+    cStageChara hero, linked, unlinked;
+    play.players = {&hero};
+    ASSERT_EQ(hero.m_nId, 0u);
+    linked.SetTarget(1, &hero);
+    EXPECT_NE(FieldBytes(linked), FieldBytes(unlinked));
+    linked.SetTarget(1, nullptr);
+    linked.SetParent(&hero);
+    EXPECT_NE(FieldBytes(linked), FieldBytes(unlinked));
+    linked.SetParent(nullptr);
+    EXPECT_EQ(FieldBytes(linked), FieldBytes(unlinked));
+}
 
 TEST(CharaLinks, BackReferencesFollowEveryLink) {
     wftest::FakePlay play;

@@ -70,10 +70,11 @@ CmdSpec RestFarShot(int32_t power = 500) {
 // Display effect 1: a zoom growing the graphic by up to 480 dots and back, over and over,
 // so that it covers the screen from 240 dots beyond it. Anime set 0: each posture plays
 // cells of 1 to 4 tenths of a second (the walk's last two hold), so that an animation's
-// place shows how many frames it played.
+// place shows how many frames it played. Anime 1: three cells of 10 s each, for a run
+// over a character.
 class RestEffects {
   public:
-    RestEffects() : kept_(g_Database) {
+    RestEffects() : kept_(g_Database), keptAnimes_(g_AnimeSeqTable) {
         cCharaEffect zoom;
         zoom.m_nKind = 11;
         zoom.m_anParam[0] = 10;
@@ -89,10 +90,16 @@ class RestEffects {
                 frames[f].m_bHold = slot == 1 && f + 2 >= frames.size();
             }
         }
+        cAnime run;
+        run.m_vFrame.assign(3, cAnimeFrame());
+        for (cAnimeFrame& frame : run.m_vFrame) frame.m_nTime = 100;
+        g_Database.m_vAnime = {cAnime(), run};
         Derive();
+        g_Database.BuildTablesA(g_AnimeSeqTable);
     }
     ~RestEffects() {
         g_Database = kept_;
+        g_AnimeSeqTable = keptAnimes_;
         Derive();
     }
     RestEffects(const RestEffects&) = delete;
@@ -104,6 +111,7 @@ class RestEffects {
         g_Database.SizeCharaEffectStates(g_CharaEffectInst, g_CharaEffectInstRev);
     }
     cDatabase kept_;
+    AnimSeqTable keptAnimes_;
 };
 
 // A quick hash of bytes, going on from `h`: four lanes of eight bytes, so that a whole
@@ -537,6 +545,19 @@ const RestCase kRestCases[] = {
          RestPacer(s, 120, 5);
      }},
     // What each test of coming to rest keeps from resting.
+    {"AnAnimeRunsOverACharacterTheViewLeaves", 40,
+     [](StageSpec& s) {
+         wftest::StoredChara(s, 8, kRestGround, 50).flows = {
+             wftest::Flow(0, {RestTimed(kCmdRunAnime, 0, {1}), RestTimed(kCmdWait, 9999)})};
+         RestPacer(s, 60, 5);
+     }},
+    {"ASkillPointsGaugeFallsOverACharacterTheViewLeaves", 100,
+     [](StageSpec& s) {
+         DefSpec& c = wftest::StoredChara(s, 8, kRestGround, 50);
+         c.values["maxSP"] = 10;
+         c.flows = {wftest::Flow(0, {wftest::StoredCode("my.sp = 1"), RestTimed(kCmdWait, 9999)})};
+         RestPacer(s, 60, 5);
+     }},
     {"AWalkerOutOfViewMeetsACrateStandingThere", 0,
      [](StageSpec& s) {
          // It summons one first: the solids are looked up again once characters are made.

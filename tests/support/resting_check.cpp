@@ -212,17 +212,16 @@ class RestingCheck::Watch final : public RestWatch {
     }
 
     void CompareAll(StageRun& run, bool walk, const WhereNow& where) {
-        if (failed_ || run.rest.resting.empty()) return;
-        for (const RestingCharas::Key& key : run.rest.resting) {
-            cStageChara& c = *key.chara;
+        if (failed_ || RestingCount(run) == 0) return;
+        ForEachResting(run.rest, [&](cStageChara& c) {
             const auto it = snaps_.find(&c);
             if (it == snaps_.end() || it->second.seq != c.Rest().ListSeq()) {
                 // Resting since before the check stood.
                 snaps_[&c] = Take(c, run);
-                continue;
+                return;
             }
             Compare(c, it->second, walk, where);
-        }
+        });
     }
 
     // walk: compare every field; else only when the object's own bytes changed.
