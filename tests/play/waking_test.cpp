@@ -67,6 +67,17 @@ CmdSpec RestFarShot(int32_t power = 500) {
     return cmd;
 }
 
+// A character of the hero's side at `x` facing right, whose shots meet the others' group:
+// it fires `shot`, then waits `wait` tenths.
+DefSpec& RestGunner(StageSpec& s, int16_t x, CmdSpec shot, uint16_t wait = 9999) {
+    DefSpec& gunner = wftest::StoredChara(s, x, kRestGround, 50);
+    gunner.values["side"] = 0;  // the hero's: its shots hit the others
+    gunner.values["facing"] = 1;
+    gunner.values["mapValue"] = 0;  // its shots meet the group of the others
+    gunner.flows = {wftest::Flow(0, {std::move(shot), RestTimed(kCmdWait, wait)})};
+    return gunner;
+}
+
 // Display effect 1: a zoom growing the graphic by up to 480 dots and back, over and over,
 // so that it covers the screen from 240 dots beyond it. Anime set 0: each posture plays
 // cells of 1 to 4 tenths of a second (the walk's last two hold), so that an animation's
@@ -462,12 +473,8 @@ const RestCase kRestCases[] = {
     {"ShotsOffTheViewDefeatRestingCharactersASolidAndItsRiderBeyond", 30,
      [](StageSpec& s) {
          s.values["m_bHitInViewOnly"] = 0;  // shots hit out of view too
-         DefSpec& gunner = wftest::StoredChara(s, 6, kRestGround, 50);
-         gunner.values["side"] = 0;  // the hero's: its shots hit the others
-         gunner.values["facing"] = 1;
-         gunner.values["mapValue"] = 0;    // its shots meet the group of the others
-         gunner.values["appearCond"] = 1;  // runs on once it ran, in view or not
-         gunner.flows = {wftest::Flow(0, {RestFarShot(), RestTimed(kCmdWait, 7)})};
+         // Runs on once it ran, in view or not.
+         RestGunner(s, 6, RestFarShot(), 7).values["appearCond"] = 1;
          for (int16_t x = 30; x < 90; x += 4) wftest::StoredChara(s, x, kRestGround, 1);
          DefSpec& solid = RestPacer(s, 95, 50);
          solid.values["blockChara"] = 1;
@@ -491,12 +498,7 @@ const RestCase kRestCases[] = {
     {"ASlowViewMeetsAZoomBeyondItsGraphicAndGaugesOfCharactersHit", 10,
      [](StageSpec& s) {
          s.values["m_bHitInViewOnly"] = 0;
-         DefSpec& gunner = wftest::StoredChara(s, 6, kRestGround, 50);
-         gunner.values["side"] = 0;
-         gunner.values["facing"] = 1;
-         gunner.values["mapValue"] = 0;
-         gunner.values["appearCond"] = 1;
-         gunner.flows = {wftest::Flow(0, {RestFarShot(1), RestTimed(kCmdWait, 9999)})};
+         RestGunner(s, 6, RestFarShot(1)).values["appearCond"] = 1;
          // Hit out of view, it comes to rest with its gauge showing; the gauge comes
          // into view before its graphic does.
          wftest::StoredChara(s, 27, kRestGround, 50);
@@ -585,11 +587,7 @@ const RestCase kRestCases[] = {
          s.values["m_nHitWaitEnemy"] = 200;
          s.values["m_nHitWaitPlayer"] = 0;
          s.values["m_nRehitWaitPlayer"] = 200;
-         DefSpec& gunner = wftest::StoredChara(s, 6, kRestGround, 50);
-         gunner.values["side"] = 0;
-         gunner.values["facing"] = 1;
-         gunner.values["mapValue"] = 0;
-         gunner.flows = {wftest::Flow(0, {RestFarShot(1), RestTimed(kCmdWait, 9999)})};
+         RestGunner(s, 6, RestFarShot(1));
          wftest::StoredChara(s, 25, kRestGround, 50);
          DefSpec& walker = wftest::StoredChara(s, 14, kRestGround - 3, 5);
          walker.values["appearCond"] = 1;
@@ -626,15 +624,11 @@ const RestCase kRestCases[] = {
     {"AShotReportsToItsOwnerLeftBehind", 40,
      [](StageSpec& s) {
          s.values["m_bHitInViewOnly"] = 0;
-         DefSpec& gunner = wftest::StoredChara(s, 10, kRestGround, 50);
-         gunner.values["side"] = 0;
-         gunner.values["facing"] = 1;
-         gunner.values["mapValue"] = 0;
          CmdSpec shot = RestFarShot(1);
          shot.shot.values["f63"] = 1;  // its hits start the owner's flows
          shot.shot.values["life"] = 400;
-         gunner.flows = {wftest::Flow(0, {shot, RestTimed(kCmdWait, 9999)}),
-                         wftest::Flow(kTriggerDealtDamage, {wftest::StoredCode("my.v1 = 1")})};
+         RestGunner(s, 10, shot)
+             .flows.push_back(wftest::Flow(kTriggerDealtDamage, {wftest::StoredCode("my.v1 = 1")}));
          for (int16_t x = 60; x < 70; x += 3) wftest::StoredChara(s, x, kRestGround, 50);
      }},
     {.name = "CharactersLeftBehindAreErasedOutsideTheirArea",
