@@ -673,20 +673,21 @@ AwakePlayed AwakeFrames(int charas, WakeBy by) {
     return played;
 }
 
-// Each iteration sets the stage up, plays the 20,004 frames of the rest untimed and times
-// the frame that wakes the characters.
+// Each iteration sets the stage up, plays the frames of the rest untimed (six a tenth of a
+// second: 20,004 for 3,334 tenths) and times the frame that wakes the characters. The same
+// wake after a tenth of the rest shows that it costs the same however long the rest.
 void BM_LongRestWake(benchmark::State& state) {
     const int charas = static_cast<int>(state.range(0));
     const auto by = static_cast<WakeBy>(state.range(1));
-    constexpr uint16_t kRestTenths = 3334;  // 20,004 frames
+    const auto restTenths = static_cast<uint16_t>(state.range(2));
     const AwakePlayed awake = AwakeFrames(charas, by);
     std::vector<double> ordinary;
     double woken = 0;
     for (auto _ : state) {
-        wftest::StageHarness harness(WakeStage(charas, by, kRestTenths), wftest::RunKind::kFree);
+        wftest::StageHarness harness(WakeStage(charas, by, restTenths), wftest::RunKind::kFree);
         DrawTarget target;
         harness.surface = target.Surface();
-        const WakePlayed played = PlayToWake(harness, charas, kRestTenths * 6 + 120, 200);
+        const WakePlayed played = PlayToWake(harness, charas, restTenths * 6 + 120, 200);
         if (played.wake == 0.0) {
             state.SkipWithError("no frame woke the resting characters");
             break;
@@ -701,11 +702,13 @@ void BM_LongRestWake(benchmark::State& state) {
     state.counters["awake_reach_frame_ms"] = awake.reach * 1e3;
 }
 BENCHMARK(BM_LongRestWake)
-    ->ArgNames({"characters", "by"})
-    ->Args({100, kWakeByListWalk})
-    ->Args({1000, kWakeByListWalk})
-    ->Args({100, kWakeByCameraWarp})
-    ->Args({1000, kWakeByCameraWarp})
+    ->ArgNames({"characters", "by", "rest_tenths"})
+    ->Args({100, kWakeByListWalk, 3334})
+    ->Args({1000, kWakeByListWalk, 334})
+    ->Args({1000, kWakeByListWalk, 3334})
+    ->Args({100, kWakeByCameraWarp, 3334})
+    ->Args({1000, kWakeByCameraWarp, 334})
+    ->Args({1000, kWakeByCameraWarp, 3334})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
