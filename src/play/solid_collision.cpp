@@ -133,6 +133,21 @@ bool BetterFooting(const RectD& me, const cStageChara& a, const RectD& ar, const
     return a.m_nId < b.m_nId;
 }
 
+// Whether a solid beside an object (its velocity vx) counts as on its right: by their
+// middles; with one middle, by the object's velocity: moving right, or standing, it meets
+// the solid on its right.
+bool SolidOnRight(const RectD& solid, const RectD& me, double vx) {
+    const bool onRight = TwiceCentreX(solid) > TwiceCentreX(me);
+    const bool onLeft = TwiceCentreX(solid) < TwiceCentreX(me);
+    return vx >= 0.0 ? !onLeft : onRight;
+}
+
+// Of the solids over an object, the one whose bottom stops it: the lowest bottom, of level
+// ones the first met (`top`: one dot under the best bottom so far).
+bool LowerBottom(const RectD& r, double top) {
+    return r.bottom + 1.0 > top;
+}
+
 // Where an object meets the solids: where they stand, or, while the block characters
 // settle against one another, where each stood once all of them had moved in the step
 // (`moved`, in the order of the block character list). Then no block character meets
@@ -625,241 +640,290 @@ const cStageChara* Ridden(const Solids& at, const cChara& obj, RectD& rect);
 // The dot row of the top of the solid the object rides (none: the lowest row).
 int32_t RiddenTopRow(const Solids& at, const cChara& obj);
 
-int Collide(const Solids& at, cChara& obj) {
-    if (PassesBlocks(obj)) return 0;
-    if (obj.m_bGravityOff) return CollideMoved(at, obj);
+// ---- An object under gravity meeting the solids ------------------------------------------
+//
+// Each solid the object meets in a step is told one of the kinds below (Classify), from
+// where the two stood at the step's start and stand now; each kind gives its part of the
+// result (Apply: a landing, a ride, a press from above, a stop on a side); the result is
+// committed to the object once, after every solid has given its part (Commit).
 
-    const RectD me = RectOf(obj);
-    const RectD& mePrev = obj.m_rcPrevStep;
-    const double w = obj.m_nBodyWidth;
-    const double h = obj.m_nBodyHeight;
-    const double f = FrameFactor();
-    const RectD upper = {me.left, me.top, me.right, me.top + h / 2};
+// How a solid meets the object in the step.
+enum class Meets {
+    kPassingOver,  // nothing passes between them
+    kLanding,      // the object comes down onto its top
+    kRiding,       // the object rides it, or one level with it: its top is the object's ground
+    kStepUp,       // met on a side, low and more across than deep: the object steps up onto it
+    kFromBelow,    // it lies over the object: the object rises into it or it comes down on it
+    kSideMet,      // met on a side in the step
+    kSideByPlace,  // beside the object: the side is where they stand
+    kSideByMove,   // moving across the object: the side it came in from
+};
+
+struct Meeting {
+    Meets kind = Meets::kPassingOver;
+    bool right = false;    // a side: the solid is on the object's right
+    bool pressed = false;  // from below: put onto the object's head, it presses on it
+    double top = 0.0;      // a landing, a ride or a step up: the top the object stands on
+};
+
+// The object of one call and where it stands and stood.
+struct Mover {
+    const Solids& at;
+    cChara& obj;
+    RectD me, mePrev, upper;
+    double w, h, f;
+    // The top row of what the object rides, looked up once it is asked: a solid level with
+    // it is more of that ground.
+    std::optional<int32_t> riddenRow = std::nullopt;
+
+    bool LevelWithRidden(const RectD& r) {
+        if (!riddenRow) riddenRow = RiddenTopRow(at, obj);
+        return TruncToInt32(r.top) == *riddenRow;
+    }
+};
+
+Meeting Landing(Meets kind, const RectD& r) {
+    return {kind, false, false, r.top};
+}
+
+Meeting Side(Meets kind, bool right) {
+    return {kind, right};
+}
+
+// Beside the object, by where it stands.
+Meeting ByPlace(const Mover& m, const RectD& r) {
+    return Side(Meets::kSideByPlace, SolidOnRight(r, m.me, m.obj.m_dVX));
+}
+
+// A solid moving across the object (the two closing on x in this step) that came in from a
+// side presses it from that side however deep it has come, as one coming down presses from
+// above: an object the stage's end holds, and the squeeze spares, is never thrown out
+// through the solid. Past its far edge the solid is leaving the object: it passes over it.
+// Not moving across it, where they stand decides.
+Meeting ByMove(const Mover& m, const RectD& r, const RectD& prev) {
+    const double across = (r.left - m.me.left) - (prev.left - m.mePrev.left);
+    if (across < 0.0)
+        return prev.right > m.mePrev.right ? Side(Meets::kSideByMove, true) : Meeting{};
+    if (across > 0.0)
+        return prev.left < m.mePrev.left ? Side(Meets::kSideByMove, false) : Meeting{};
+    return ByPlace(m, r);
+}
+
+Meeting Classify(Mover& m, const cStageChara& s, const RectD& r, Met met) {
+    const cChara& obj = m.obj;
+    const RectD& me = m.me;
+    const RectD& mePrev = m.mePrev;
+    const RectD& prev = s.m_rcPrevStep;
+    // What the object rides lies under it, however deep a lift has carried it into it; and
+    // the rider meets it again once its bottom row reaches the solid's top row, where the
+    // solid stands now: settling with the block characters, what it rides has settled
+    // before it (the ride still counts from where it met it). So does a solid level with it
+    // that the rider walks onto (the next of a row of platforms): its top row under the
+    // rider's feet is ground, never a wall.
+    const bool rides = RidesOn(obj, s);
+    const RectD ground = rides ? RectOf(s) : r;
+    if ((rides && met != Met::kNot) ||
+        (obj.Rides() && ReachesTopRow(me, ground) && (rides || m.LevelWithRidden(r))))
+        return {Meets::kRiding, false, false, ground.top};
+    if (met == Met::kNot || m.at.StoppedApart(obj, s)) return {};
+    // A block character under gravity over another lands on it in its own turn: it never
+    // presses the one under it.
+    if (obj.m_Def.m_bBlockChara && !s.m_bGravityOff && r.top < me.top) return {};
+    if (met == Met::kBelow) return Landing(Meets::kLanding, r);
+    if (met == Met::kAbove) return {Meets::kFromBelow};
+    const double overlapX = std::min(me.right, r.right) - std::max(me.left, r.left) + 1.0;
+    const double overlapY = std::min(me.bottom, r.bottom) - std::max(me.top, r.top) + 1.0;
+    const bool lowerHalf = r.Overlaps(me) && !r.Overlaps(m.upper);
+    // Put onto the object at once (a warp): it goes out of the solid across the axis they
+    // overlap least, aside by where they stand, up onto it, or down under it, which presses
+    // it as a solid coming down does (squeezed on the ground).
+    if (met == Met::kPlaced) {
+        if (overlapY > overlapX) return ByPlace(m, r);
+        if (TwiceCentreY(r) > TwiceCentreY(me)) return Landing(Meets::kLanding, r);
+        return {Meets::kFromBelow, false, true};
+    }
+    if (met != Met::kAlready) {
+        // Met from a side: the object steps up onto a solid that reaches no higher than its
+        // lower half and is met more across than deep; otherwise it is stopped on the side
+        // the solid came from.
+        if (lowerHalf && overlapY <= overlapX) return Landing(Meets::kStepUp, r);
+        return Side(Meets::kSideMet, met == Met::kRight);
+    }
+    // Overlapping already at the start of the step. A solid moving on down through the
+    // object presses on it from above however deep it has come, when it came from above and
+    // lies across its middle (one the squeeze spares is never thrown aside); one sinking
+    // away below its top passes it over, unless the object came down into it further than it
+    // sank: a body falling onto a crate that settles on what it stands on lands on it.
+    if (r.top > prev.top) {
+        if (prev.top >= mePrev.top) {
+            if (lowerHalf && me.bottom - mePrev.bottom > r.top - prev.top)
+                return Landing(Meets::kLanding, r);
+            return {};
+        }
+        const double middle = TwiceCentreX(me) / 2;
+        if (r.left <= middle && r.right >= middle) return {Meets::kFromBelow};
+    }
+    // Otherwise where they stand decides.
+    if (lowerHalf) {
+        if (overlapY <= overlapX) return Landing(Meets::kLanding, r);
+        return ByPlace(m, r);
+    }
+    if (obj.m_dVY > 2.0 / m.f && prev.Overlaps(me) && prev.top > mePrev.top)
+        return Landing(Meets::kLanding, r);
+    // Rising off the object (up through it, where the map held the object as it rose): it
+    // pushes it neither aside nor down.
+    if (r.top < prev.top && r.bottom < me.bottom) return {};
+    // How much deeper the two overlap on y than a step ago: a solid coming down on the
+    // object, or the object rising into it, not a side brush.
+    const double overlapPrevY =
+        std::min(mePrev.bottom, prev.bottom) - std::max(mePrev.top, prev.top) + 1.0;
+    // Over the object means they met on y: it lay above the object a step ago, it is moving
+    // down or the object is rising into it; and it sits on the head more than beside it. One
+    // gliding along the ground into the object is a side contact, never a weight that would
+    // drive the object into the floor.
+    const bool metOnY = prev.bottom <= mePrev.top || r.top > prev.top || obj.m_dVY < 0.0;
+    const bool onHead = metOnY && overlapY <= overlapX;
+    if (onHead && ((r.bottom < me.bottom && overlapY - overlapPrevY > 0.4 / m.f) ||
+                   (prev.Overlaps(me) && prev.top < mePrev.top)))
+        return {Meets::kFromBelow};
+    return ByMove(m, r, prev);
+}
+
+// What the solids do to the object in one call, gathered before any of it is applied.
+struct Outcome {
     Candidates c;
-    double land = kInf;
+    double land = kInf;  // where a landing puts the object, and on what
     cStageChara* mounted = nullptr;
     RectD mountedRect;
-    double topVelocity = 0.0;
+    double topVelocity = 0.0;  // the vertical speed of the solid that stops a rise
     bool contact[4] = {};
-
-    // Stopped on the side the solid is on, touching it: pressing on, it stands still there.
-    // Met there in this step by a solid that stops at solids itself while the block
-    // characters settle, the two share the way back by their own moves (what each rides
-    // carries it besides); a share of nothing (the object did not move toward it) is a touch
-    // that holds the object where it is, no contact, unless a solid on its other side pushes
-    // it past there.
+    // Touched on a side (a share of nothing): held there unless pushed on past.
     double heldLeft = -kInf, heldRight = kInf;
-    const auto side = [&](const cStageChara& s, const RectD& r, bool right, bool met) {
-        double x = StopBeside(r, w, right);
-        if (met && at.moved && StopsAtSolids(s)) {
-            x = SharedStop(x, obj, mePrev, s, r, right);
-            if (x == me.left) {
-                if (right)
-                    heldRight = std::min(heldRight, x);
-                else
-                    heldLeft = std::max(heldLeft, x);
-                return;
-            }
-        }
-        if (right) {
-            contact[kRight] = true;
-            c.right = std::min(c.right, x);
-        } else {
-            contact[kLeft] = true;
-            c.left = std::max(c.left, x);
-        }
-    };
-    // Beside the object, by where it stands: moving right (or standing) the right side is
-    // tried first, moving left the left side.
-    const auto sideByPlace = [&](const cStageChara& s, const RectD& r) {
-        const bool onRight = TwiceCentreX(r) > TwiceCentreX(me);
-        const bool onLeft = TwiceCentreX(r) < TwiceCentreX(me);
-        side(s, r, obj.m_dVX >= 0.0 ? !onLeft : onRight, false);
-    };
-    // A solid moving across the object (the two closing on x in this step) that came in
-    // from a side presses it from that side however deep it has come, as one coming down
-    // presses from above: an object the stage's end holds, and the squeeze spares, is never
-    // thrown out through the solid. Past its far edge the solid is leaving the object: it
-    // is left alone. Not moving across it, where they stand decides.
-    const auto sideByMove = [&](const cStageChara& s, const RectD& r, const RectD& prev) {
-        const double across = (r.left - me.left) - (prev.left - mePrev.left);
-        if (across < 0.0) {
-            if (prev.right > mePrev.right) side(s, r, true, false);
-        } else if (across > 0.0) {
-            if (prev.left < mePrev.left) side(s, r, false, false);
-        } else {
-            sideByPlace(s, r);
-        }
-    };
-    // Onto the solid's top where it stands (`top`: one the object rides may have settled
-    // since `r`).
-    const auto landOnAt = [&](cStageChara& s, const RectD& r, const RectD& prev, double top) {
-        TraceWrite("D Hit");
-        if (r.top < prev.top) contact[kBottom] = true;
-        const double y = top - h;
-        if (y < land || (y == land && BetterFooting(me, s, r, *mounted, mountedRect))) {
-            land = y;
-            mounted = &s;
-            mountedRect = r;
-        }
-    };
-    const auto landOn = [&](cStageChara& s, const RectD& r, const RectD& prev) {
-        landOnAt(s, r, prev, r.top);
-    };
-    // The solid over the object: it stops a rise, and one coming down presses on the head.
-    const auto over = [&](const cStageChara& s, const RectD& r, const RectD& prev) {
-        if (r.top > prev.top) contact[kTop] = true;
-        if (r.bottom + 1.0 > c.top) {
-            c.top = r.bottom + 1.0;
-            topVelocity = s.m_dVY;
-        }
-        if (obj.Rides()) contact[kBottom] = true;
-    };
-
     // The solids met, for their touches: a few, kept here, or looked for again past that.
     std::array<cStageChara*, 8> touched;
     size_t touches = 0;
-    // The top row of what the object rides (looked up once it is asked): a solid level with
-    // it is more of that ground.
-    std::optional<int32_t> riddenRow;
-    const auto levelWithRidden = [&](const RectD& r) {
-        if (!riddenRow) riddenRow = RiddenTopRow(at, obj);
-        return TruncToInt32(r.top) == *riddenRow;
-    };
-    ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
-        const RectD& prev = s.m_rcPrevStep;
-        const Met met = HowMet(prev, r, mePrev, me);
-        if (met != Met::kNot && !at.StoppedApart(obj, s)) {
-            if (touches < touched.size()) touched[touches] = &s;
-            ++touches;
-        }
-        // What the object rides lies under it, however deep a lift has carried it into it;
-        // and the rider meets it again once its bottom row reaches the solid's top row, where
-        // the solid stands now: settling with the block characters, what it rides has
-        // settled before it (the ride still counts from where it met it). So does a solid
-        // level with it that the rider walks onto (the next of a row of platforms): its top
-        // row under the rider's feet is ground, never a wall.
-        const bool rides = RidesOn(obj, s);
-        const RectD ground = rides ? RectOf(s) : r;
-        if ((rides && met != Met::kNot) ||
-            (obj.Rides() && ReachesTopRow(me, ground) && (rides || levelWithRidden(r))))
-            return landOnAt(s, r, prev, ground.top);
-        if (met == Met::kNot || at.StoppedApart(obj, s)) return;
-        // A block character under gravity over another lands on it in its own turn: it
-        // never presses the one under it.
-        if (obj.m_Def.m_bBlockChara && !s.m_bGravityOff && r.top < me.top) return;
-        if (met == Met::kBelow) return landOn(s, r, prev);
-        if (met == Met::kAbove) return over(s, r, prev);
-        const double overlapX = std::min(me.right, r.right) - std::max(me.left, r.left) + 1.0;
-        const double overlapY = std::min(me.bottom, r.bottom) - std::max(me.top, r.top) + 1.0;
-        const bool lowerHalf = r.Overlaps(me) && !r.Overlaps(upper);
-        // Put onto the object at once (a warp): it goes out of the solid across the axis
-        // they overlap least, aside by where they stand, up onto it, or down under it, which
-        // presses it as a solid coming down does (squeezed on the ground).
-        if (met == Met::kPlaced) {
-            if (overlapY > overlapX) return sideByPlace(s, r);
-            if (TwiceCentreY(r) > TwiceCentreY(me)) return landOn(s, r, prev);
-            contact[kTop] = true;
-            return over(s, r, prev);
-        }
-        if (met != Met::kAlready) {
-            // Met from a side: the object steps up onto a solid that reaches no higher than
-            // its lower half and is met more across than deep; otherwise it is stopped on the
-            // side the solid came from.
-            if (lowerHalf && overlapY <= overlapX) return landOn(s, r, prev);
-            return side(s, r, met == Met::kRight, true);
-        }
-        // Overlapping already at the start of the step. A solid moving on down through the
-        // object presses on it from above however deep it has come, when it came from
-        // above and lies across its middle (one the squeeze spares is never thrown
-        // aside); one sinking away below its top leaves it alone, unless the object came
-        // down into it further than it sank: a body falling onto a crate that settles on
-        // what it stands on lands on it.
-        if (r.top > prev.top) {
-            if (prev.top >= mePrev.top) {
-                if (lowerHalf && me.bottom - mePrev.bottom > r.top - prev.top)
-                    return landOn(s, r, prev);
-                return;
-            }
-            const double middle = TwiceCentreX(me) / 2;
-            if (r.left <= middle && r.right >= middle) return over(s, r, prev);
-        }
-        // Otherwise where they stand decides.
-        if (lowerHalf) {
-            if (overlapY <= overlapX) return landOn(s, r, prev);
-            return sideByPlace(s, r);
-        }
-        if (obj.m_dVY > 2.0 / f && prev.Overlaps(me) && prev.top > mePrev.top)
-            return landOn(s, r, prev);
-        // Rising off the object (up through it, where the map held the object as it rose):
-        // it pushes it neither aside nor down.
-        if (r.top < prev.top && r.bottom < me.bottom) return;
-        // How much deeper the two overlap on y than a step ago: a solid coming down on the
-        // object, or the object rising into it, not a side brush.
-        const double overlapPrevY =
-            std::min(mePrev.bottom, prev.bottom) - std::max(mePrev.top, prev.top) + 1.0;
-        // Over the object means they met on y: it lay above the object a step ago, it is
-        // moving down or the object is rising into it; and it sits on the head more than
-        // beside it. One gliding along the ground into the object is a side contact, never
-        // a weight that would drive the object into the floor.
-        const bool metOnY = prev.bottom <= mePrev.top || r.top > prev.top || obj.m_dVY < 0.0;
-        const bool onHead = metOnY && overlapY <= overlapX;
-        if (onHead && ((r.bottom < me.bottom && overlapY - overlapPrevY > 0.4 / f) ||
-                       (prev.Overlaps(me) && prev.top < mePrev.top)))
-            return over(s, r, prev);
-        sideByMove(s, r, prev);
-    });
+};
 
+// Onto the solid's top (`top`: one the object rides may have settled since `r`).
+void Land(Outcome& o, const Mover& m, cStageChara& s, const RectD& r, double top) {
+    TraceWrite("D Hit");
+    if (r.top < s.m_rcPrevStep.top) o.contact[kBottom] = true;
+    const double y = top - m.h;
+    if (y < o.land || (y == o.land && BetterFooting(m.me, s, r, *o.mounted, o.mountedRect))) {
+        o.land = y;
+        o.mounted = &s;
+        o.mountedRect = r;
+    }
+}
+
+// The solid over the object: it stops a rise, and one coming down presses on the head.
+void Head(Outcome& o, const Mover& m, const cStageChara& s, const RectD& r, bool pressed) {
+    if (pressed || r.top > s.m_rcPrevStep.top) o.contact[kTop] = true;
+    if (LowerBottom(r, o.c.top)) {
+        o.c.top = r.bottom + 1.0;
+        o.topVelocity = s.m_dVY;
+    }
+    if (m.obj.Rides()) o.contact[kBottom] = true;
+}
+
+// Stopped on the side the solid is on, touching it: pressing on, it stands still there. Met
+// there in this step by a solid that stops at solids itself while the block characters
+// settle, the two share the way back by their own moves (what each rides carries it
+// besides); a share of nothing (the object did not move toward it) is a touch that holds the
+// object where it is, no contact, unless a solid on its other side pushes it past there.
+void Stop(Outcome& o, const Mover& m, const cStageChara& s, const RectD& r, bool right, bool met) {
+    double x = StopBeside(r, m.w, right);
+    if (met && m.at.moved && StopsAtSolids(s)) {
+        x = SharedStop(x, m.obj, m.mePrev, s, r, right);
+        if (x == m.me.left) {
+            if (right)
+                o.heldRight = std::min(o.heldRight, x);
+            else
+                o.heldLeft = std::max(o.heldLeft, x);
+            return;
+        }
+    }
+    if (right) {
+        o.contact[kRight] = true;
+        o.c.right = std::min(o.c.right, x);
+    } else {
+        o.contact[kLeft] = true;
+        o.c.left = std::max(o.c.left, x);
+    }
+}
+
+void Apply(Outcome& o, const Mover& m, cStageChara& s, const RectD& r, const Meeting& k) {
+    switch (k.kind) {
+        case Meets::kPassingOver:
+            return;
+        case Meets::kLanding:
+        case Meets::kRiding:
+        case Meets::kStepUp:
+            return Land(o, m, s, r, k.top);
+        case Meets::kFromBelow:
+            return Head(o, m, s, r, k.pressed);
+        case Meets::kSideMet:
+        case Meets::kSideByPlace:
+        case Meets::kSideByMove:
+            return Stop(o, m, s, r, k.right, k.kind == Meets::kSideMet);
+    }
+}
+
+// The result on the object: 0, or 2 when it is squeezed.
+int Commit(const Mover& m, Outcome& o) {
+    const Solids& at = m.at;
+    cChara& obj = m.obj;
+    Candidates& c = o.c;
     // Pushed from one side past a solid it only touched on the other: pressed against it.
-    if (c.left > heldRight) contact[kRight] = true;
-    if (c.right < heldLeft) contact[kLeft] = true;
+    if (c.left > o.heldRight) o.contact[kRight] = true;
+    if (c.right < o.heldLeft) o.contact[kLeft] = true;
 
-    bool landed = land != kInf;
-    if (landed && land != obj.m_dY && MapHoldsAt(obj, land)) {
+    bool landed = o.land != kInf;
+    if (landed && o.land != obj.m_dY && MapHoldsAt(obj, o.land)) {
         // Following a sinking solid down into the map is not allowed: it leaves the solid.
         // Nor is being lifted into the map above: the map holds the object (squeezed, when
         // the solid presses from below), and the solid rises through it.
-        if (land > obj.m_dY) obj.LeaveRidden();
+        if (o.land > obj.m_dY) obj.LeaveRidden();
         landed = false;
     }
     if (landed) {
         const bool mounting = !obj.Rides();
-        obj.Mount(mounted->m_nId, RectOf(*mounted));
+        obj.Mount(o.mounted->m_nId, RectOf(*o.mounted));
         if (mounting) {
-            if (obj.m_nSide == 0) mounted->StartFlowsByTrigger(kTriggerRiddenByHero, &obj);
-            mounted->StartFlowsByTrigger(kTriggerRidden, &obj);
-            obj.StartFlowsByTrigger(kTriggerOnBlockChara, mounted);
+            if (obj.m_nSide == 0) o.mounted->StartFlowsByTrigger(kTriggerRiddenByHero, &obj);
+            o.mounted->StartFlowsByTrigger(kTriggerRidden, &obj);
+            obj.StartFlowsByTrigger(kTriggerOnBlockChara, o.mounted);
         }
-        SetY(obj, land);
+        SetY(obj, o.land);
         // Landed as on the ground: free to jump again, a knock that held it ended. The
         // lander's own: another character's landing never touches the hero's hold.
         obj.Touchdown();
         StandOnGround(obj, nullptr);
     } else if (c.hasTop()) {
-        obj.m_dVY = topVelocity;
+        obj.m_dVY = o.topVelocity;
         obj.m_bJumpB = obj.m_bJumpC = 1;
         // A solid coming down presses the object against the ground under it: held there
         // by the map (never pushed into it), as by a solid it stood on, it is squeezed.
-        if (contact[kTop] && MapHoldsAt(obj, c.top))
-            contact[kBottom] = true;
+        if (o.contact[kTop] && MapHoldsAt(obj, c.top))
+            o.contact[kBottom] = true;
         else
             SetY(obj, c.top);
     }
     // The ride counts from where the rider met the solid, not where the solid's own
     // settling may since have put it: its next move carries the rider by the rest.
-    if (landed) obj.TakeRiddenMove(mountedRect);
+    if (landed) obj.TakeRiddenMove(o.mountedRect);
     if (c.hasLeft()) SlideX(obj, c.left);
     if (c.hasRight()) SlideX(obj, c.right);
     for (int k = 0; k < 4; ++k)
-        if (contact[k]) obj.m_abContact[k] = 1;
+        if (o.contact[k]) obj.m_abContact[k] = 1;
     // Every solid the object overlapped or met gave it a contact: landing, from a side or
     // from below.
-    if (touches <= touched.size()) {
-        for (size_t i = 0; i < touches; ++i)
-            obj.StartFlowsByTrigger(kTriggerTouchedBlockChara, touched[i]);
+    if (o.touches <= o.touched.size()) {
+        for (size_t i = 0; i < o.touches; ++i)
+            obj.StartFlowsByTrigger(kTriggerTouchedBlockChara, o.touched[i]);
     } else {
         StartTouches(at, obj, [&](const cStageChara& s, const RectD& r) {
-            return HowMet(s.m_rcPrevStep, r, mePrev, me) != Met::kNot;
+            return HowMet(s.m_rcPrevStep, r, m.mePrev, m.me) != Met::kNot;
         });
     }
 
@@ -867,10 +931,10 @@ int Collide(const Solids& at, cChara& obj) {
         (obj.m_abContact[kTop] && obj.m_abContact[kBottom]) || Enclosed(at, obj))
         return 2;
 
-    if (contact[kLeft]) Nudge(obj, -0.1, 0.0);
-    if (contact[kRight]) Nudge(obj, 0.1, 0.0);
-    if (contact[kTop]) Nudge(obj, 0.0, -0.1);
-    if (contact[kBottom]) Nudge(obj, 0.0, 0.1);
+    if (o.contact[kLeft]) Nudge(obj, -0.1, 0.0);
+    if (o.contact[kRight]) Nudge(obj, 0.1, 0.0);
+    if (o.contact[kTop]) Nudge(obj, 0.0, -0.1);
+    if (o.contact[kBottom]) Nudge(obj, 0.0, 0.1);
 
     // Still on what it rides, or on another solid under its feet, or off: a rider that
     // walked off the edge, or that the solid left, leaves it whichever way the two move.
@@ -889,6 +953,32 @@ int Collide(const Solids& at, cChara& obj) {
         }
     }
     return 0;
+}
+
+int Collide(const Solids& at, cChara& obj) {
+    if (PassesBlocks(obj)) return 0;
+    if (obj.m_bGravityOff) return CollideMoved(at, obj);
+
+    const RectD me = RectOf(obj);
+    const double h = obj.m_nBodyHeight;
+    Mover m{at,
+            obj,
+            me,
+            obj.m_rcPrevStep,
+            {me.left, me.top, me.right, me.top + h / 2},
+            static_cast<double>(obj.m_nBodyWidth),
+            h,
+            FrameFactor()};
+    Outcome o;
+    ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
+        const Met met = HowMet(s.m_rcPrevStep, r, m.mePrev, me);
+        if (met != Met::kNot && !at.StoppedApart(obj, s)) {
+            if (o.touches < o.touched.size()) o.touched[o.touches] = &s;
+            ++o.touches;
+        }
+        Apply(o, m, s, r, Classify(m, s, r, met));
+    });
+    return Commit(m, o);
 }
 
 // The ridden solid, where it stands now, overlaps the strip under the object.
