@@ -107,12 +107,6 @@ bool RidesOn(const cChara& rider, const cChara& solid) {
     return rider.Rides() && rider.RiddenId() == solid.m_nId;
 }
 
-// Two ids, the smaller first: one pair however the two are named.
-using IdPair = std::pair<uint32_t, uint32_t>;
-IdPair PairOf(uint32_t a, uint32_t b) {
-    return a < b ? IdPair{a, b} : IdPair{b, a};
-}
-
 // Of two solids whose tops are level under an object, the one it stands on: the one under
 // its middle, then the one standing still in this step, then the one whose middle is
 // nearer its own, then the one placed first. Where they are listed changes nothing.
@@ -148,20 +142,55 @@ bool LowerBottom(const RectD& r, double top) {
     return r.bottom + 1.0 > top;
 }
 
+// A block character that stops at solids and one settled beside it along x in the step:
+// which side the other is on, and where the other stood once settled.
+struct Neighbour {
+    uint32_t self, other;
+    bool right;
+    RectD at;
+    bool operator<(const Neighbour& o) const {
+        return self != o.self ? self < o.self : other < o.other;
+    }
+};
+
 // Where an object meets the solids: where they stand, or, while the block characters
 // settle against one another, where each stood once all of them had moved in the step
 // (`moved`, in the order of the block character list). Then no block character meets
 // another where that one's own settling has put it, and the list order changes nothing.
-// The block characters under gravity that met one another on a side were settled before
-// (`sideStops`, the pairs of their ids): every other meeting passes those pairs over.
+// Those that stop at solids and stood side by side were settled along x before (`sides`,
+// each pair both ways, in the order of their ids): every other meeting takes them as
+// they were left there.
 struct Solids {
     StageRun& run;
     const std::vector<RectD>* moved = nullptr;
-    const std::vector<IdPair>* sideStops = nullptr;
+    const std::vector<Neighbour>* sides = nullptr;
 
-    bool StoppedApart(const cChara& obj, const cStageChara& s) const {
-        return sideStops && !sideStops->empty() &&
-               std::binary_search(sideStops->begin(), sideStops->end(), PairOf(obj.m_nId, s.m_nId));
+    // Those settled beside the object.
+    std::pair<const Neighbour*, const Neighbour*> Beside(const cChara& obj) const {
+        if (!sides || sides->empty()) return {nullptr, nullptr};
+        const auto lo =
+            std::lower_bound(sides->begin(), sides->end(), Neighbour{obj.m_nId, 0, false, {}});
+        auto hi = lo;
+        while (hi != sides->end() && hi->self == obj.m_nId) ++hi;
+        return {sides->data() + (lo - sides->begin()), sides->data() + (hi - sides->begin())};
+    }
+    bool Beside(const cChara& obj, const cStageChara& s) const {
+        const auto [lo, hi] = Beside(obj);
+        for (const Neighbour* b = lo; b != hi; ++b)
+            if (b->other == s.m_nId) return true;
+        return false;
+    }
+    // Where those settled beside the object hold it: it stops there, touching them, when
+    // a solid on its other side pushes it on.
+    void Holds(const cChara& obj, double& left, double& right) const {
+        const auto [lo, hi] = Beside(obj);
+        for (const Neighbour* b = lo; b != hi; ++b) {
+            const double x = StopBeside(b->at, obj.m_nBodyWidth, b->right);
+            if (b->right)
+                right = std::min(right, x);
+            else
+                left = std::max(left, x);
+        }
     }
 };
 
@@ -291,7 +320,7 @@ Met HowMet(const RectD& solidPrev, const RectD& solid, const RectD& mePrev, cons
 template <class Touched>
 void StartTouches(const Solids& at, cChara& obj, Touched touched) {
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
-        if (!at.StoppedApart(obj, s) && touched(s, r))
+        if (!at.Beside(obj, s) && touched(s, r))
             obj.StartFlowsByTrigger(kTriggerTouchedBlockChara, &s);
     });
 }
@@ -381,8 +410,16 @@ int CollideMoved(const Solids& at, cChara& obj) {
     Candidates c;
     const cStageChara* rightSolid = nullptr;
     const cStageChara* bottomSolid = nullptr;
+    // Block characters that stop at solids settled beside it before hold it where it stands;
+    // the others that stop at solids meet it only from above or below.
+    double heldLeft = -kInf, heldRight = kInf;
+    at.Holds(obj, heldLeft, heldRight);
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& cur) {
-        const Entry e = EntryOf(s, cur, obj);
+        Entry e = EntryOf(s, cur, obj);
+        if (at.moved && StopsAtSolids(s)) {
+            if (at.Beside(obj, s)) return;
+            e.left = e.right = false;
+        }
         if (e.left) {
             c.left = std::max(c.left, StopBeside(cur, w, false));
         } else if (e.right && StopBeside(cur, w, true) < c.right) {
@@ -433,6 +470,15 @@ int CollideMoved(const Solids& at, cChara& obj) {
             PushOut(at, obj, 0);
         }
     }
+    // Pushed on into one that holds it: pressed against it, and stopped there.
+    if (obj.m_dX > heldRight) {
+        obj.m_abContact[kRight] = 1;
+        SlideX(obj, heldRight);
+    }
+    if (obj.m_dX < heldLeft) {
+        obj.m_abContact[kLeft] = 1;
+        SlideX(obj, heldLeft);
+    }
     return 0;
 }
 
@@ -453,35 +499,13 @@ void Nudge(cChara& obj, double dx, double dy) {
     }
 }
 
-// How far a character came on its own toward the right (`toward` 1) or the left (-1) in
-// the step, from x `from` to `to`: a move the map made (out of a wall it walked into) is
-// none of its own, nor what the solid it rides (or walked off) carried it.
-double OwnMove(const cChara& c, double from, double to, double toward) {
-    const double pace = c.Pace();
-    return toward * (c.m_dVX - pace) > 0.0 ? std::max(0.0, toward * (to - from - pace)) : 0.0;
-}
-
-// A block character under gravity and a solid that stops at solids too but is none of the
-// walkers and crates settled together (a flier that stops at blocks, one out of the walk),
-// met on a side, share the way back between them: each gives up of its own move toward the
-// other the share that move has of the two, so that they end touching where they met, as
-// each would at a wall, and neither drives the other back. `x` is where the object would
-// stand clear of the solid as the solid stands; `right`: the solid is on its right.
-double SharedStop(double x, const cChara& obj, const RectD& mePrev, const cStageChara& s,
-                  const RectD& r, bool right) {
-    const double toward = right ? 1.0 : -1.0;
-    const double mine = OwnMove(obj, mePrev.left, obj.m_dX, toward);
-    const double its = OwnMove(s, s.m_rcPrevStep.left, r.left, -toward);
-    if (mine + its <= 0.0) return x;
-    return obj.m_dX + (x - obj.m_dX) * mine / (mine + its);
-}
-
-// Still overlapping solids on two opposite sides after the push: boxed in.
+// Still overlapping solids on two opposite sides after the push: boxed in. Two settled side
+// by side are never inside each other by more than the map left them.
 bool Enclosed(const Solids& at, const cChara& obj) {
     const RectD me = RectOf(obj);
     bool left = false, right = false, above = false, below = false;
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
-        if (!OverlapsInside(r, me) || at.StoppedApart(obj, s)) return;
+        if (!OverlapsInside(r, me) || at.Beside(obj, s)) return;
         if (TwiceCentreX(r) < TwiceCentreX(me)) left = true;
         if (TwiceCentreX(r) > TwiceCentreX(me)) right = true;
         if (TwiceCentreY(r) < TwiceCentreY(me)) above = true;
@@ -490,41 +514,157 @@ bool Enclosed(const Solids& at, const cChara& obj) {
     return (left && right) || (above && below);
 }
 
-// ---- Block characters under gravity meeting on a side -----------------------------------
+// ---- Block characters that stop at solids, side by side ----------------------------------
 //
-// Walkers and crates stop at one another as at a wall: none pushes another. Two that met on
-// a side in the step each give back of their own move toward the other the share that move
-// has of the two, and end where they met. A jam settles as a whole, each stopped where the
-// one it met ends: a walker queued behind another at a wall stops behind it. Each gives back
-// at most its own move: it is stopped (a contact on the side it walked to) but never
-// pressed, driven back past where it stood, nor squeezed by its kind; one that did not move
-// toward the other is only touched. Two that overlap from the step's start (placed, warped
-// or summoned onto each other) part, each by half the overlap, to the side where it stands.
+// Block characters that stop at solids (walkers, crates, fliers that stop at blocks) and
+// shared a dot row at the step's start meet only on a side: they are settled along x, all
+// together, before anything else meets them. None pushes another. Over the step each goes
+// its way at an even speed, that of what carries it (the solid it rides, or the pace it
+// walked off one at) and its own, and is stopped where it meets another, touching it: two
+// coming at each other stop where they meet, each having given back of its own move toward
+// the other the share that move has of the two; one catching up with another goes on behind
+// it at that one's speed; one meeting one that stands, stands. Stopped with all of its own
+// given back and still closing, one slips on what carries it. One the map put back out of a
+// wall past where it stood (it walked into a wall it stood at) stands where it stood: held
+// there, it holds. So a pair, a jam or a whole pile stops where it meets, touching: none is
+// moved against its walk nor into another, and one pressing on stands still. What a stopped
+// one carries is stopped with it. Two inside each other from the step's start (placed,
+// warped or summoned together) part first, each by half the overlap (one that takes no
+// step, none), aside.
 
-struct SideStopper {
+// Shorter than any move a step makes: two this close touch.
+constexpr double kTouch = 1e-9;
+
+struct SideMover {
     cStageChara* c;
-    double base;   // where its own move in the step began
-    double x;      // where it stands
-    double width;  // from its left edge to its right edge
+    double start;  // its left edge at the step's start (moved on by a parting)
+    double free;   // where it would end unhindered: where its move and the map put it,
+                   // moved on by a parting and with what carries it
+    double x;      // its left edge at the time the sweep has reached
+    double width;  // from its left edge to the left edge of one stopped on its right
+    double pace;   // what carries it over the step
+    double move;   // its whole move over the step
+    double end;    // its left edge when the settling began (what a rider's ride took)
+    bool stepped;  // it took a step (one that did not stands where it is, and holds)
     RectD swept;   // the rectangle it swept in the step
-
-    double Come(double toward) const { return OwnMove(*c, base, x, toward); }
 };
 
-struct SideMeeting {
+struct SideLink {
     size_t left, right;  // the one on the left and the one on the right
-    bool met;            // met in the step; otherwise they overlap from its start and part
+    double allow;        // how far they stood inside each other at the start (less than a dot)
+    bool parted;         // they stood inside each other and parted
 };
 
-// How far two side by side overlap beyond where they would stop, touching.
-double Overlap(const SideStopper& left, const SideStopper& right) {
-    return left.x + left.width + kStopGap - right.x;
+// Whether two bodies at the step's start stood side by side (sharing a dot row and not a
+// dot column), one inside the other, or one over the other (sharing no dot row).
+enum class Stood { kSideBySide, kInside, kOverUnder };
+Stood StoodAt(const RectD& a, const RectD& b) {
+    const double x = std::min(a.right, b.right) - std::max(a.left, b.left) + 1.0;
+    const double y = std::min(a.bottom, b.bottom) - std::max(a.top, b.top) + 1.0;
+    if (y < 1.0) return Stood::kOverUnder;
+    return x < 1.0 ? Stood::kSideBySide : Stood::kInside;
 }
 
-// The side each of two overlapping ones parts to: where its middle lies; with one middle,
+// The gap left between two linked, beyond touching (less than 0: inside each other).
+double Gap(const std::vector<SideMover>& ms, const SideLink& k) {
+    return ms[k.right].x - ms[k.left].x - ms[k.left].width + k.allow;
+}
+
+// Shares `closing` between two in proportion to what each has to give (`a`, `b`); what
+// neither has is left. Adds the shares to `ga` and `gb`.
+double Share(double closing, double a, double b, double& ga, double& gb) {
+    if (closing <= 0.0 || a + b <= 0.0) return closing;
+    const double given = std::min(closing, a + b);
+    ga += given * a / (a + b);
+    gb += given * b / (a + b);
+    return closing - given;
+}
+
+// The speed of each over the part of the step to come, the touching links given: each goes
+// at its speed but for those it touches on its way. Of two that close on each other, each
+// gives back of its own speed toward the other the share that speed has of the two; one
+// with nothing of its own toward the other gives nothing. Still closing, each lets what
+// carries it toward the other go, by shares the same way. Every link at once, round by
+// round, so that no order of the list or of the links counts: a queue of n settles in n
+// rounds.
+void SideSpeeds(const std::vector<SideMover>& ms, const std::vector<SideLink>& links,
+                const std::vector<size_t>& touching, std::vector<double>& u) {
+    for (size_t i = 0; i < ms.size(); ++i) u[i] = ms[i].move;
+    std::vector<double> next;
+    for (size_t round = 0; round <= ms.size(); ++round) {
+        next = u;
+        for (const size_t k : touching) {
+            const size_t l = links[k].left, r = links[k].right;
+            const double closing = u[l] - u[r];
+            if (closing <= kTouch) continue;
+            // Its own down to (for the one on the left) or up to the speed of what carries
+            // it, then that down or up to standing.
+            const double paceL = ms[l].pace, paceR = ms[r].pace;
+            double gl = 0.0, gr = 0.0;
+            const double left =
+                Share(closing, std::max(0.0, u[l] - paceL), std::max(0.0, paceR - u[r]), gl, gr);
+            Share(left, std::max(0.0, std::min(u[l] - gl, paceL)),
+                  std::max(0.0, -std::max(u[r] + gr, paceR)), gl, gr);
+            next[l] = std::min(next[l], u[l] - gl);
+            next[r] = std::max(next[r], u[r] + gr);
+        }
+        if (next == u) break;
+        u.swap(next);
+    }
+}
+
+// The step swept through from its start to its end, meeting by meeting.
+void SweepSideBySide(std::vector<SideMover>& ms, const std::vector<SideLink>& links) {
+    for (SideMover& m : ms) m.x = m.start;
+    std::vector<double> u(ms.size());
+    std::vector<uint8_t> hindered(ms.size());
+    std::vector<size_t> touching;
+    double t = 0.0;
+    // Each meeting links two more that touch: a link's meetings in a step are few.
+    for (size_t meetings = 0; t < 1.0 && meetings <= 4 * links.size() + 4; ++meetings) {
+        touching.clear();
+        for (size_t k = 0; k < links.size(); ++k)
+            if (Gap(ms, links[k]) <= kTouch) touching.push_back(k);
+        SideSpeeds(ms, links, touching, u);
+        double dt = 1.0 - t;
+        for (const SideLink& k : links) {
+            const double gap = Gap(ms, k), closing = u[k.left] - u[k.right];
+            if (gap > kTouch && closing > kTouch) dt = std::min(dt, gap / closing);
+        }
+        for (size_t i = 0; i < ms.size(); ++i) {
+            ms[i].x += u[i] * dt;
+            if (u[i] != ms[i].move) hindered[i] = 1;
+        }
+        t += dt;
+    }
+    // To the dot, free of the sums' rounding: one never hindered ends where it goes, and
+    // one touching another at the end touches it exactly, from those that went their way
+    // (or stood) on.
+    std::vector<uint8_t> placed(ms.size());
+    for (size_t i = 0; i < ms.size(); ++i) {
+        placed[i] = !hindered[i];
+        if (placed[i]) ms[i].x = ms[i].free;
+    }
+    for (bool more = true; more;) {
+        more = false;
+        for (const SideLink& k : links) {
+            if (placed[k.left] == placed[k.right] || std::fabs(Gap(ms, k)) > 1e-6) continue;
+            if (placed[k.left])
+                ms[k.right].x = ms[k.left].x + ms[k.left].width - k.allow;
+            else
+                ms[k.left].x = ms[k.right].x - ms[k.left].width + k.allow;
+            placed[k.left] = placed[k.right] = 1;
+            more = true;
+        }
+    }
+}
+
+// The side each of two inside each other parts to: where its middle lies; with one middle,
 // the side it came from in the step; with one move too, the older one (the smaller id)
 // goes left.
-bool PartsLeft(const cStageChara& a, const cStageChara& b) {
+bool PartsLeft(const SideMover& sa, const SideMover& sb) {
+    const cStageChara& a = *sa.c;
+    const cStageChara& b = *sb.c;
     const RectD ra = RectOf(a), rb = RectOf(b);
     if (TwiceCentreX(ra) != TwiceCentreX(rb)) return TwiceCentreX(ra) < TwiceCentreX(rb);
     const double ma = ra.left - a.m_rcPrevStep.left, mb = rb.left - b.m_rcPrevStep.left;
@@ -532,103 +672,154 @@ bool PartsLeft(const cStageChara& a, const cStageChara& b) {
     return a.m_nId < b.m_nId;
 }
 
-// Whether and how two of them meet on a side: side by side, either overlapping from the
-// step's start, or come within the gap of each other from apart, the one on the left at the
-// start on the left. A landing, a rider and its load are met as the other meetings.
-bool MeetOnSide(const std::vector<SideStopper>& st, size_t i, size_t j, SideMeeting& m) {
-    const cStageChara& a = *st[i].c;
-    const cStageChara& b = *st[j].c;
-    // Most pairs swept the step further apart than the gap: told first.
-    const RectD& sa = st[i].swept;
-    const RectD& sb = st[j].swept;
-    if (sa.left > sb.right + kStopGap || sb.left > sa.right + kStopGap || sa.top > sb.bottom ||
-        sb.top > sa.bottom)
-        return false;
-    const RectD ra = RectOf(a), rb = RectOf(b);
-    if (RidesOn(a, b) || RidesOn(b, a) || !SideBySide(ra, rb)) return false;
-    if (a.m_rcPrevStep.Overlaps(b.m_rcPrevStep)) {
-        m = PartsLeft(a, b) ? SideMeeting{i, j, false} : SideMeeting{j, i, false};
-        return ra.Overlaps(rb);
+// The farthest a body goes from x `from` (clear of the map's walls) toward `to` at the height
+// it stands at, stopped at the first wall on its way as the map stops it (it stands where
+// it stood when that is behind `from`).
+double WallClear(cStageChara& c, double from, double to) {
+    const double was = c.m_dX;
+    double x = to;
+    for (int cells = 0; cells < 4 && x != from; ++cells) {
+        c.m_dX = x;
+        c.OnMovedX();
+        if (!c.CornerCellsSolid()) break;
+        const int32_t edge = TruncToInt32(x > from ? c.m_dRight : c.m_dX);
+        x = x > from ? x - ((edge & 31) + 1) : x + (32 - (edge & 31));
+        if ((x - from) * (to - from) <= 0.0) x = from;
     }
-    const bool aLeft = TwiceCentreX(a.m_rcPrevStep) < TwiceCentreX(b.m_rcPrevStep);
-    m = aLeft ? SideMeeting{i, j, true} : SideMeeting{j, i, true};
-    return Overlap(st[m.left], st[m.right]) > 0.0;
+    c.m_dX = was;
+    c.OnMovedX();
+    return x;
 }
 
-// Settles the moved block characters under gravity that meet on a side, moving them and
-// setting their contacts and touches: the pairs it settled.
-std::vector<IdPair> SettleSideStops(const std::vector<cStageChara*>& moved) {
-    std::vector<SideStopper> st;
-    for (cStageChara* c : moved)
-        if (!c->m_bGravityOff && IsSolid(*c))
-            st.push_back({c, c->m_rcPrevStep.left, c->m_dX, c->m_dRight - c->m_dX,
-                          Swept(c->m_rcPrevStep, RectOf(*c))});
-    // The pairs, taken from left to right: each with those whose sweeps begin within the
-    // gap past the end of its own.
-    std::vector<size_t> byLeft(st.size());
-    for (size_t i = 0; i < st.size(); ++i) byLeft[i] = i;
-    std::stable_sort(byLeft.begin(), byLeft.end(),
-                     [&](size_t a, size_t b) { return st[a].swept.left < st[b].swept.left; });
-    std::vector<SideMeeting> meetings;
+// Settles the moved block characters that stop at solids, with those that stand, side by
+// side: moves them, sets their contacts (on the side where one was stopped short of its
+// move) and starts the flows of touching of those that met. The pairs it settled.
+std::vector<Neighbour> SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& moved) {
+    std::vector<SideMover> ms;
+    for (cStageChara* c : BlockCharas(run)) {
+        if (!IsSolid(*c) || !StopsAtSolids(*c)) continue;
+        const bool stepped = std::find(moved.begin(), moved.end(), c) != moved.end();
+        const RectD& prev = stepped ? c->m_rcPrevStep : RectOf(*c);
+        SideMover m{c,   prev.left, c->m_dX, prev.left, c->m_dRight - c->m_dX + kStopGap,
+                    0.0, 0.0,       c->m_dX, stepped,   Swept(prev, RectOf(*c))};
+        if (stepped) {
+            m.pace = c->m_bGravityOff ? 0.0 : c->Pace();
+            m.move = c->m_dX - prev.left;
+            // What it went beyond the pace goes against its own way: the map put it back out
+            // of a wall it stood at. Held there, it stands.
+            if (m.move != m.pace && (m.move - m.pace) * (c->m_dVX - m.pace) <= 0.0) {
+                m.free = m.start;
+                m.pace = m.move = 0.0;
+            }
+        }
+        ms.push_back(m);
+    }
+    // The pairs that may meet on a side: those whose sweeps come within the gap of each
+    // other, taken from left to right, that stood side by side or inside each other aside.
+    std::vector<size_t> byLeft(ms.size());
+    for (size_t i = 0; i < ms.size(); ++i) byLeft[i] = i;
+    std::sort(byLeft.begin(), byLeft.end(), [&](size_t a, size_t b) {
+        return ms[a].swept.left != ms[b].swept.left ? ms[a].swept.left < ms[b].swept.left : a < b;
+    });
+    std::vector<SideLink> links;
     for (size_t k = 0; k < byLeft.size(); ++k)
         for (size_t n = k + 1; n < byLeft.size(); ++n) {
             const size_t i = byLeft[k], j = byLeft[n];
-            if (st[j].swept.left > st[i].swept.right + kStopGap) break;
-            if (SideMeeting m; MeetOnSide(st, std::min(i, j), std::max(i, j), m))
-                meetings.push_back(m);
+            const SideMover &a = ms[i], &b = ms[j];
+            if (b.swept.left > a.swept.right + kStopGap) break;
+            if (a.swept.top > b.swept.bottom || b.swept.top > a.swept.bottom) continue;
+            const RectD pa = {a.start, a.c->m_rcPrevStep.top, a.start + a.width - kStopGap,
+                              a.c->m_rcPrevStep.bottom};
+            const RectD pb = {b.start, b.c->m_rcPrevStep.top, b.start + b.width - kStopGap,
+                              b.c->m_rcPrevStep.bottom};
+            const Stood stood = StoodAt(pa, pb);
+            if (stood == Stood::kOverUnder || RidesOn(*a.c, *b.c) || RidesOn(*b.c, *a.c)) continue;
+            if (stood == Stood::kInside && !SideBySide(pa, pb)) continue;
+            const bool aLeft =
+                stood == Stood::kInside ? PartsLeft(a, b) : TwiceCentreX(pa) < TwiceCentreX(pb);
+            SideLink link{aLeft ? i : j, aLeft ? j : i, 0.0, stood == Stood::kInside};
+            link.allow = std::max(0.0, -Gap(ms, link));
+            if (link.parted) link.allow = 0.0;
+            links.push_back(link);
         }
-    if (meetings.empty()) return {};
+    if (links.empty()) return {};
 
-    // Those overlapping part, each by half: where their own moves begin moves with them.
-    std::vector<double> toLeft(st.size()), toRight(st.size());
-    for (const SideMeeting& m : meetings) {
-        const double o = Overlap(st[m.left], st[m.right]);
-        if (m.met || o <= 0.0) continue;
-        toLeft[m.left] = std::max(toLeft[m.left], o / 2);
-        toRight[m.right] = std::max(toRight[m.right], o / 2);
+    // Those inside each other part, each by half the overlap, or one that does not move
+    // by none: where their moves begin goes with them.
+    std::vector<double> toLeft(ms.size()), toRight(ms.size());
+    for (const SideLink& k : links) {
+        if (!k.parted) continue;
+        const double o = -Gap(ms, k);
+        if (o <= 0.0) continue;
+        const bool l = ms[k.left].stepped, r = ms[k.right].stepped;
+        const double shareL = l && r ? o / 2 : l ? o : 0.0;
+        toLeft[k.left] = std::max(toLeft[k.left], shareL);
+        toRight[k.right] = std::max(toRight[k.right], o - shareL);
     }
-    for (size_t i = 0; i < st.size(); ++i) {
-        st[i].x += toRight[i] - toLeft[i];
-        st[i].base += toRight[i] - toLeft[i];
-    }
-    // Those that met give back their shares, round by round until all are apart: each
-    // round takes every pair where the last one left them, so no order of the list counts.
-    // One in a queue of n is settled in n rounds at most.
-    std::vector<uint8_t> stopped(st.size());  // 1: on its left, 2: on its right
-    for (size_t round = 0; round <= st.size(); ++round) {
-        std::fill(toLeft.begin(), toLeft.end(), 0.0);
-        std::fill(toRight.begin(), toRight.end(), 0.0);
-        for (const SideMeeting& m : meetings) {
-            const SideStopper& l = st[m.left];
-            const SideStopper& r = st[m.right];
-            const double o = Overlap(l, r);
-            const double ml = l.Come(1.0), mr = r.Come(-1.0);
-            if (!m.met || o <= 0.0 || ml + mr <= 0.0) continue;
-            toLeft[m.left] = std::max(toLeft[m.left], std::min(ml, o * ml / (ml + mr)));
-            toRight[m.right] = std::max(toRight[m.right], std::min(mr, o * mr / (ml + mr)));
-        }
-        bool gave = false;
-        for (size_t i = 0; i < st.size(); ++i) {
-            if (toLeft[i] > 0.0) st[i].x -= toLeft[i], stopped[i] |= 2, gave = true;
-            if (toRight[i] > 0.0) st[i].x += toRight[i], stopped[i] |= 1, gave = true;
-        }
-        if (!gave) break;
+    for (size_t i = 0; i < ms.size(); ++i) {
+        ms[i].start += toRight[i] - toLeft[i];
+        ms[i].free += toRight[i] - toLeft[i];
     }
 
-    for (size_t i = 0; i < st.size(); ++i) {
-        cStageChara& c = *st[i].c;
-        if (st[i].x != c.m_dX) SlideX(c, st[i].x);
-        if (stopped[i] & 1) c.m_abContact[kLeft] = 1;
-        if (stopped[i] & 2) c.m_abContact[kRight] = 1;
+    // What one that is stopped carries is stopped with it (the rider took the move it had
+    // before it was stopped, and the map held it where that took it): swept again until
+    // none is.
+    std::vector<size_t> carrier(ms.size(), ms.size());
+    for (size_t i = 0; i < ms.size(); ++i) {
+        const cStageChara& c = *ms[i].c;
+        if (!ms[i].stepped || !c.Rides() || c.m_bGravityOff) continue;
+        for (size_t j = 0; j < ms.size(); ++j)
+            if (j != i && ms[j].c->m_nId == c.RiddenId()) carrier[i] = j;
     }
-    std::vector<IdPair> pairs;
-    pairs.reserve(meetings.size());
-    for (const SideMeeting& m : meetings) {
-        cStageChara& l = *st[m.left].c;
-        cStageChara& r = *st[m.right].c;
-        l.StartFlowsByTrigger(kTriggerTouchedBlockChara, &r);
-        r.StartFlowsByTrigger(kTriggerTouchedBlockChara, &l);
-        pairs.push_back(PairOf(l.m_nId, r.m_nId));
+    std::vector<double> carried(ms.size());
+    for (size_t pass = 0; pass <= ms.size(); ++pass) {
+        SweepSideBySide(ms, links);
+        bool again = false;
+        for (size_t i = 0; i < ms.size(); ++i) {
+            if (carrier[i] == ms.size()) continue;
+            const SideMover& by = ms[carrier[i]];
+            const double cut = by.x - by.end;
+            if (std::fabs(cut - carried[i]) <= kTouch) continue;
+            SideMover& m = ms[i];
+            const double free = WallClear(*m.c, m.start, m.end + cut);
+            m.pace += cut - carried[i];
+            m.move += free - m.free;
+            m.free = free;
+            carried[i] = cut;
+            again = true;
+        }
+        if (!again) break;
+    }
+
+    std::vector<Neighbour> pairs;
+    pairs.reserve(2 * links.size());
+    for (size_t i = 0; i < ms.size(); ++i) {
+        cStageChara& c = *ms[i].c;
+        const double x = ms[i].x;
+        if (x != c.m_dX) SlideX(c, x);
+        // Its ride was taken where what carries it stood before: it has gone with it since.
+        if (carried[i] != 0.0) {
+            RectD ridden = c.RiddenRect();
+            ridden.left += carried[i];
+            ridden.right += carried[i];
+            c.TakeRiddenMove(ridden);
+        }
+        // Stopped short of its own move by one it met: a contact on that side. Held back
+        // from what carries it, it only rides less.
+        const double own = ms[i].move - ms[i].pace;
+        if (own > 0.0 && x < ms[i].free - kTouch) c.m_abContact[kRight] = 1;
+        if (own < 0.0 && x > ms[i].free + kTouch) c.m_abContact[kLeft] = 1;
+    }
+    for (const SideLink& k : links) {
+        cStageChara& l = *ms[k.left].c;
+        cStageChara& r = *ms[k.right].c;
+        pairs.push_back({l.m_nId, r.m_nId, true, RectOf(r)});
+        pairs.push_back({r.m_nId, l.m_nId, false, RectOf(l)});
+        // They met: touching now, having come at each other, or parted.
+        if (k.parted || (Gap(ms, k) <= kTouch && ms[k.left].move - ms[k.right].move > kTouch)) {
+            l.StartFlowsByTrigger(kTriggerTouchedBlockChara, &r);
+            r.StartFlowsByTrigger(kTriggerTouchedBlockChara, &l);
+        }
     }
     std::sort(pairs.begin(), pairs.end());
     return pairs;
@@ -682,8 +873,12 @@ struct Mover {
     }
 };
 
+Meeting Landing(Meets kind, double top) {
+    return {kind, false, false, top};
+}
+
 Meeting Landing(Meets kind, const RectD& r) {
-    return {kind, false, false, r.top};
+    return Landing(kind, r.top);
 }
 
 Meeting Side(Meets kind, bool right) {
@@ -709,26 +904,68 @@ Meeting ByMove(const Mover& m, const RectD& r, const RectD& prev) {
     return ByPlace(m, r);
 }
 
+// What the object rides lies under it, however deep a lift has carried it into it; and the
+// rider meets it again once its bottom row reaches the solid's top row, where the solid
+// stands now: settling with the block characters, what it rides has settled before it (the
+// ride still counts from where it met it). So does a solid level with it that the rider
+// walks onto (the next of a row of platforms): its top row under the rider's feet is
+// ground, never a wall. The top the object stands on there, if it does.
+std::optional<double> Ground(Mover& m, const cStageChara& s, const RectD& r, Met met) {
+    const bool rides = RidesOn(m.obj, s);
+    const RectD ground = rides ? RectOf(s) : r;
+    if ((rides && met != Met::kNot) ||
+        (m.obj.Rides() && ReachesTopRow(m.me, ground) && (rides || m.LevelWithRidden(r))))
+        return ground.top;
+    return std::nullopt;
+}
+
+// The top an object under gravity comes down onto a solid that stops at solids at: it is
+// stopped where it meets it, never lifted. Come within the last dot over it (a rider
+// sinking between its landings) it stays where it stood, unless the solid rose.
+double TopMet(const Mover& m, const cStageChara& s, double top) {
+    if (top - m.h < m.mePrev.top && top >= s.m_rcPrevStep.top &&
+        TruncToInt32(m.mePrev.bottom) < TruncToInt32(top))
+        return m.mePrev.top + m.h;
+    return top;
+}
+
+// An object under gravity and a solid that both stop at solids, while the block characters
+// settle. Side by side at the step's start they were settled along x: the solid holds the
+// object where it stands (pushed on into it by a solid on its other side, the object is
+// pressed). One over the other, they meet where their columns meet now: the upper one comes
+// down onto the lower one in its own turn (it never presses it), the lower one rising into
+// the upper one of its own (a jump, a knock) is stopped by it; lifted by the map's floor, it
+// lifts the upper one in that one's turn. One inside the other from the step's start, not aside,
+// the upper one goes up onto the lower one. Nothing steps up onto another.
+Meeting ClassifyBlocks(Mover& m, const cStageChara& s, const RectD& r, Met met) {
+    if (const std::optional<double> top = Ground(m, s, r, met))
+        return Landing(Meets::kRiding, TopMet(m, s, *top));
+    // Settled side by side: where it holds the object is asked once all have met it.
+    if (m.at.Beside(m.obj, s)) return {};
+    const RectD& prev = s.m_rcPrevStep;
+    const Stood stood = StoodAt(m.mePrev, prev);
+    const bool above = TwiceCentreY(m.mePrev) < TwiceCentreY(prev);
+    if (stood == Stood::kSideBySide) return {};
+    const RectD now = RectOf(s);
+    if (stood == Stood::kInside) return above ? Landing(Meets::kLanding, now) : Meeting{};
+    if (std::min(m.me.right, now.right) - std::max(m.me.left, now.left) + 1.0 <= 0.0) return {};
+    if (above)
+        return TruncToInt32(m.me.bottom) >= TruncToInt32(now.top)
+                   ? Landing(Meets::kLanding, TopMet(m, s, now.top))
+                   : Meeting{};
+    if (m.obj.m_dVY < 0.0 && TruncToInt32(m.me.top) <= TruncToInt32(now.bottom))
+        return {Meets::kFromBelow};
+    return {};
+}
+
 Meeting Classify(Mover& m, const cStageChara& s, const RectD& r, Met met) {
     const cChara& obj = m.obj;
     const RectD& me = m.me;
     const RectD& mePrev = m.mePrev;
     const RectD& prev = s.m_rcPrevStep;
-    // What the object rides lies under it, however deep a lift has carried it into it; and
-    // the rider meets it again once its bottom row reaches the solid's top row, where the
-    // solid stands now: settling with the block characters, what it rides has settled
-    // before it (the ride still counts from where it met it). So does a solid level with it
-    // that the rider walks onto (the next of a row of platforms): its top row under the
-    // rider's feet is ground, never a wall.
-    const bool rides = RidesOn(obj, s);
-    const RectD ground = rides ? RectOf(s) : r;
-    if ((rides && met != Met::kNot) ||
-        (obj.Rides() && ReachesTopRow(me, ground) && (rides || m.LevelWithRidden(r))))
-        return {Meets::kRiding, false, false, ground.top};
-    if (met == Met::kNot || m.at.StoppedApart(obj, s)) return {};
-    // A block character under gravity over another lands on it in its own turn: it never
-    // presses the one under it.
-    if (obj.m_Def.m_bBlockChara && !s.m_bGravityOff && r.top < me.top) return {};
+    if (const std::optional<double> top = Ground(m, s, r, met))
+        return Landing(Meets::kRiding, *top);
+    if (met == Met::kNot) return {};
     if (met == Met::kBelow) return Landing(Meets::kLanding, r);
     if (met == Met::kAbove) return {Meets::kFromBelow};
     const double overlapX = std::min(me.right, r.right) - std::max(me.left, r.left) + 1.0;
@@ -797,7 +1034,7 @@ struct Outcome {
     RectD mountedRect;
     double topVelocity = 0.0;  // the vertical speed of the solid that stops a rise
     bool contact[4] = {};
-    // Touched on a side (a share of nothing): held there unless pushed on past.
+    // Held on a side by those settled beside it: there unless pushed on past.
     double heldLeft = -kInf, heldRight = kInf;
     // The solids met, for their touches: a few, kept here, or looked for again past that.
     std::array<cStageChara*, 8> touched;
@@ -826,23 +1063,9 @@ void Head(Outcome& o, const Mover& m, const cStageChara& s, const RectD& r, bool
     if (m.obj.Rides()) o.contact[kBottom] = true;
 }
 
-// Stopped on the side the solid is on, touching it: pressing on, it stands still there. Met
-// there in this step by a solid that stops at solids itself while the block characters
-// settle, the two share the way back by their own moves (what each rides carries it
-// besides); a share of nothing (the object did not move toward it) is a touch that holds the
-// object where it is, no contact, unless a solid on its other side pushes it past there.
-void Stop(Outcome& o, const Mover& m, const cStageChara& s, const RectD& r, bool right, bool met) {
-    double x = StopBeside(r, m.w, right);
-    if (met && m.at.moved && StopsAtSolids(s)) {
-        x = SharedStop(x, m.obj, m.mePrev, s, r, right);
-        if (x == m.me.left) {
-            if (right)
-                o.heldRight = std::min(o.heldRight, x);
-            else
-                o.heldLeft = std::max(o.heldLeft, x);
-            return;
-        }
-    }
+// Stopped on the side the solid is on, touching it: pressing on, it stands still there.
+void Stop(Outcome& o, const Mover& m, const RectD& r, bool right) {
+    const double x = StopBeside(r, m.w, right);
     if (right) {
         o.contact[kRight] = true;
         o.c.right = std::min(o.c.right, x);
@@ -865,7 +1088,7 @@ void Apply(Outcome& o, const Mover& m, cStageChara& s, const RectD& r, const Mee
         case Meets::kSideMet:
         case Meets::kSideByPlace:
         case Meets::kSideByMove:
-            return Stop(o, m, s, r, k.right, k.kind == Meets::kSideMet);
+            return Stop(o, m, r, k.right);
     }
 }
 
@@ -874,9 +1097,17 @@ int Commit(const Mover& m, Outcome& o) {
     const Solids& at = m.at;
     cChara& obj = m.obj;
     Candidates& c = o.c;
-    // Pushed from one side past a solid it only touched on the other: pressed against it.
-    if (c.left > o.heldRight) o.contact[kRight] = true;
-    if (c.right < o.heldLeft) o.contact[kLeft] = true;
+    // Pushed from one side on into one that holds it on the other: pressed against it, and
+    // stopped there, never drawn inside it.
+    at.Holds(obj, o.heldLeft, o.heldRight);
+    if (c.left > o.heldRight) {
+        o.contact[kRight] = true;
+        c.left = o.heldRight;
+    }
+    if (c.right < o.heldLeft) {
+        o.contact[kLeft] = true;
+        c.right = o.heldLeft;
+    }
 
     bool landed = o.land != kInf;
     if (landed && o.land != obj.m_dY && MapHoldsAt(obj, o.land)) {
@@ -972,11 +1203,12 @@ int Collide(const Solids& at, cChara& obj) {
     Outcome o;
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
         const Met met = HowMet(s.m_rcPrevStep, r, m.mePrev, me);
-        if (met != Met::kNot && !at.StoppedApart(obj, s)) {
+        if (met != Met::kNot && !at.Beside(obj, s)) {
             if (o.touches < o.touched.size()) o.touched[o.touches] = &s;
             ++o.touches;
         }
-        Apply(o, m, s, r, Classify(m, s, r, met));
+        const bool blocks = at.moved && StopsAtSolids(s);
+        Apply(o, m, s, r, blocks ? ClassifyBlocks(m, s, r, met) : Classify(m, s, r, met));
     });
     return Commit(m, o);
 }
@@ -1055,13 +1287,18 @@ int CollideSolids(StageRun& run, cChara& obj) {
 }
 
 std::vector<int> SettleBlockCharas(StageRun& run, const std::vector<cStageChara*>& moved) {
-    const std::vector<IdPair> sideStops = SettleSideStops(moved);
+    const std::vector<Neighbour> sides = SettleSideBySide(run, moved);
     std::vector<RectD> movedRects;
     for (const cStageChara* s : BlockCharas(run)) movedRects.push_back(RectOf(*s));
-    const Solids at{run, &movedRects, &sideStops};
-    std::vector<int> results;
-    results.reserve(moved.size());
-    for (cStageChara* c : moved) results.push_back(Collide(at, *c));
+    const Solids at{run, &movedRects, &sides};
+    // From the lowest up: one over another comes down onto it, or rises into it, where that
+    // one has settled.
+    std::vector<size_t> order(moved.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return moved[a]->m_dBottom > moved[b]->m_dBottom; });
+    std::vector<int> results(moved.size());
+    for (const size_t i : order) results[i] = Collide(at, *moved[i]);
     return results;
 }
 
