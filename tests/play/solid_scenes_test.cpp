@@ -4,16 +4,16 @@
 // written as the files store them and played through the stage loader, the set-up and the
 // play frame at hit levels 1, 5, 10 and 15, with their placements listed forward and
 // reversed. After every update step the positions and removals alone are judged:
-//   1. nothing inside: no block character that stops at solids shares a dot with another
-//      block character or with a map wall;
+//   1. nothing inside: no block character that stops at solids is a dot or more inside
+//      another block character or a map wall (placed inside each other, they part);
 //   2. nothing climbs: one under gravity (none of them jumps) rises only with a solid under
 //      it that rises, or steps up less than half its height onto a solid; a pile in a pen
 //      never grows above the highest place one of its crates was put, nor leaves the pen;
 //   3. a pile crushes none of its own: one that stops at solids is removed only where a
-//      chain of bodies touching each other reaches a solid that passes through blocks;
-//      none is moved against its walk (a crate: at all) but by such a solid; pressed or
-//      piled, none shivers (its drawn place A, B, A in three frames) where no such solid
-//      touches its heap;
+//      chain of bodies touching each other reaches a moving solid that passes through
+//      blocks; none is driven back along its walk (a crate: moved at all) but by such a
+//      solid; pressed or piled, none shivers (its drawn place A, B, A in three frames)
+//      where no such solid touches its heap;
 //   4. nothing leaves the stage but by falling through a hole in the floor;
 //   5. the two list orders play alike: every character, matched by placement, is in the
 //      same place after every frame.
@@ -52,7 +52,7 @@ using wftest::StageSpec;
 // The stage: 20 x 15 blocks (one screen), a ceiling, a floor and walls at both ends; the
 // hero shut in the pocket of columns 1 and 2; all the rest in columns 4 to 18.
 constexpr int kW = 20, kH = 15, kFloor = kH - 1, kFirstCol = 4, kLastCol = kW - 2;
-constexpr int kDefaultScenes = 24;
+constexpr int kDefaultScenes = 32;
 
 enum class Kind {
     kCrate,     // under gravity, no walk
@@ -186,14 +186,12 @@ void AddPens(Scene& s, Layout& l, Dice& d) {
 void AddWalls(Scene& s, Layout& l, Dice& d) {
     for (int n = d.In(0, 3); n > 0; --n) {
         const int x = d.In(kFirstCol, kLastCol);
-        if (d.Chance(50)) {
-            for (int y = kFloor - 1; y >= kFloor - d.In(1, 4); --y)
-                if (l.Free(x, y)) s.map[size_t(y)][size_t(x)] = '#';
-        } else {
-            const int y = d.In(5, 11);
-            for (int k = x; k < x + d.In(1, 4); ++k)
-                if (l.Free(k, y)) s.map[size_t(y)][size_t(k)] = '#';
-        }
+        const bool standing = d.Chance(50);
+        const int length = d.In(1, 4);
+        const int y = standing ? kFloor - 1 : d.In(5, 11);
+        for (int k = 0; k < length; ++k)
+            if (l.Free(standing ? x : x + k, standing ? y - k : y))
+                s.map[size_t(standing ? y - k : y)][size_t(standing ? x : x + k)] = '#';
     }
     if (d.Chance(30)) {
         const int x = d.In(kFirstCol, kLastCol);
@@ -202,7 +200,7 @@ void AddWalls(Scene& s, Layout& l, Dice& d) {
 }
 
 // A solid that passes through blocks, its whole run clear of the pens and inside columns
-// 4 to 18 and rows 2 to 13.
+// 4 to 18 and rows 2 to 13 (a crusher's down into the floor).
 bool AddPasser(Scene& s, Layout& l, Dice& d, Kind kind) {
     Piece p{kind, d.In(kFirstCol, kLastCol), d.In(2, kFloor - 1)};
     int x0 = p.x, x1 = p.x, y0 = p.y, y1 = p.y;
@@ -230,8 +228,8 @@ bool AddPasser(Scene& s, Layout& l, Dice& d, Kind kind) {
         default:
             break;
     }
-    if (x0 < kFirstCol || x1 > kLastCol || y0 < 2 || y1 > kFloor - 1 || s.Solid(p.x, p.y) ||
-        !l.PenFree(x0, y0, x1, y1))
+    if (x0 < kFirstCol || x1 > kLastCol || y0 < 2 || y1 > kFloor - (kind != Kind::kCrusher) ||
+        s.Solid(p.x, p.y) || !l.PenFree(x0, y0, x1, y1))
         return false;
     s.pieces.push_back(p);
     return true;
@@ -490,7 +488,7 @@ class Play {
     std::string Name(size_t k) const;
     bool ReachesPasser(size_t k, const std::vector<Seen>& at, const std::vector<Seen>& after) const;
     bool StandsOnMap(const Box& b) const;
-    int Support(size_t k, const std::vector<Seen>& at) const;
+    bool Carried(size_t k, double& dx) const;
 
     const Scene& s_;
     int32_t level_;
@@ -502,6 +500,12 @@ class Play {
     // Pairs put inside each other by their placements, until they have parted.
     std::vector<std::pair<size_t, size_t>> parting_;
     bool Parting(size_t k) const;
+    // How far each has come along its walk since it last stood where this is judged, and
+    // the most and least of that.
+    struct Drift {
+        double at = 0, most = 0, least = 0;
+    };
+    std::vector<Drift> drift_;
 };
 
 // Placed inside each other, two part within this many frames.
@@ -544,8 +548,7 @@ int Play::KeyOf(const cStageChara& c) {
                        summoned_[size_t(n)]});
         ++summoned_[size_t(n)];
         for (auto* v : {&prev_, &now_}) v->resize(who.size());
-        double& ceiling = penCeiling_[size_t(std::max(d.pen, 0))];
-        if (d.pen >= 0) ceiling = std::min(ceiling, c.m_dY);
+        if (d.pen >= 0) penCeiling_[size_t(d.pen)] = std::min(penCeiling_[size_t(d.pen)], c.m_dY);
     }
     keyOfId_[c.m_nId] = key;
     return key;
@@ -569,20 +572,24 @@ bool Play::StandsOnMap(const Box& b) const {
     return false;
 }
 
-// The one block character the body stands on (its bottom row right above that one's top
-// row, a dot or more of their columns shared), or -1 (none, or more than one).
-int Play::Support(size_t k, const std::vector<Seen>& at) const {
-    const Box& me = at[k].box;
-    int found = -1;
-    for (size_t j = 0; j < at.size(); ++j) {
-        const Box& o = at[j].box;
-        if (j == k || !at[j].present || std::min(me.r, o.r) - std::max(me.l, o.l) < 0.0 ||
-            Dot(me.b) + 1 != Dot(o.t))
-            continue;
-        if (found >= 0) return -1;
-        found = int(j);
+// Whether the body stood on block characters before and after the step (its bottom row right
+// above their top rows, a dot or more of their columns shared), the same ones, all moved
+// alike: how far they moved across.
+bool Play::Carried(size_t k, double& dx) const {
+    bool any = false;
+    for (size_t j = 0; j < who.size(); ++j) {
+        const auto on = [&](const std::vector<Seen>& at) {
+            const Box &me = at[k].box, &o = at[j].box;
+            return j != k && at[j].present && std::min(me.r, o.r) - std::max(me.l, o.l) >= 0.0 &&
+                   Dot(me.b) + 1 == Dot(o.t);
+        };
+        const bool before = on(prev_), after = on(now_);
+        if (!before && !after) continue;
+        const double moved = now_[j].box.l - prev_[j].box.l;
+        if (before != after || (any && moved != dx)) return false;
+        any = true, dx = moved;
     }
-    return found;
+    return any;
 }
 
 // Whether a chain of bodies touching one another leads from `k` (where it stood) to a solid
@@ -617,7 +624,7 @@ void Play::Fail(Rule rule, uint32_t frame, uint32_t step, const std::string& wha
 }
 
 void Play::Judge(uint32_t frame, uint32_t step) {
-    const bool first = frame == 1 && step == 1;
+    drift_.resize(who.size());
     for (size_t k = 0; k < who.size(); ++k) {
         const Seen& was = prev_[k];
         const Seen& is = now_[k];
@@ -640,7 +647,8 @@ void Play::Judge(uint32_t frame, uint32_t step) {
         }
         if (!is.present) continue;
         const Box& b = is.box;
-        if (b.l < Dots(0) || b.r >= Dots(kW) || b.t < Dots(0) - 32 * 10)
+        // 4. Nothing is out past the map's ends or above it (it is walled in).
+        if (b.l < Dots(0) || b.r >= Dots(kW) || b.b < Dots(0))
             Fail(kLeaves, frame, step, Name(k) + " is outside the map at " + Where(b));
         if (!stops) continue;
         // 1. Nothing inside.
@@ -674,7 +682,7 @@ void Play::Judge(uint32_t frame, uint32_t step) {
                          "of its pen was put (top " + std::to_string(penCeiling_[size_t(pen)]) +
                          ")");
         }
-        if (!was.present || first) continue;
+        if (!was.present) continue;
         const Box& a = was.box;
         // 2. A stopper keeps to the line it glides along but where a solid passing through
         // blocks moves it.
@@ -707,31 +715,30 @@ void Play::Judge(uint32_t frame, uint32_t step) {
                      Name(k) + " rose " + std::to_string(rise) + " dots to " + Where(b) +
                          " with no solid under it rising");
         }
-        // 3. Moved against its walk (a crate, moved at all) only by a solid passing through
-        // blocks. On the map or on the same block character, before and after; the map
-        // holds a walker at a wall within its last dot, and moves it back by less than one.
-        const bool horizontal = who[k].dir == kLeft || who[k].dir == kRight || who[k].dir == 0;
-        if (horizontal && (kind != Kind::kStopper || who[k].dir != 0)) {
-            double carried = 0;
-            bool standing = kind == Kind::kStopper;
-            if (!standing) {
-                const int sa = Support(k, prev_), sb = Support(k, now_);
-                if (sa >= 0 && sa == sb) {
-                    standing = true;
-                    carried = now_[size_t(sa)].box.l - prev_[size_t(sa)].box.l;
-                } else {
-                    standing = sa < 0 && sb < 0 && StandsOnMap(a) && StandsOnMap(b);
-                }
-            }
-            const double own = b.l - a.l - carried;
-            const double against = who[k].dir == kLeft    ? own
-                                   : who[k].dir == kRight ? -own
-                                                          : std::fabs(own);
-            if (standing && against > 1.0 && !Parting(k) && !ReachesPasser(k, prev_, now_))
-                Fail(kPile, frame, step,
-                     Name(k) + " was moved " + std::to_string(against) +
-                         " dots against its walk, to " + Where(b));
+        // 3. Never driven back along its walk (a crate: never moved) but by a solid passing
+        // through blocks: on the map, on block characters (less what they moved), or a
+        // stopper along its line. Summed while it stands so, as a creep of tenths adds up.
+        // The map holds a walker at a wall within its last dot: a dot is allowed, and two on
+        // block characters, which the map holds the same way.
+        Drift& d = drift_[k];
+        const bool along = who[k].dir == kUp || who[k].dir == kDown;
+        double carried = 0;
+        const bool riding = kind != Kind::kStopper && Carried(k, carried);
+        const bool standing =
+            kind == Kind::kStopper || riding || (StandsOnMap(a) && StandsOnMap(b));
+        if (!standing || Parting(k) || ReachesPasser(k, prev_, now_)) {
+            d = {};
+            continue;
         }
+        const double sign = who[k].dir == kLeft || who[k].dir == kUp ? -1.0 : 1.0;
+        d.at += sign * ((along ? b.t - a.t : b.l - a.l) - carried);
+        d.most = std::max(d.most, d.at);
+        d.least = std::min(d.least, d.at);
+        const double back = kind == Kind::kCrate ? d.most - d.least : d.most - d.at;
+        if (back > (riding ? 2.0 : 1.0))
+            Fail(kPile, frame, step,
+                 Name(k) + (kind == Kind::kCrate ? " was moved " : " was driven back ") +
+                     std::to_string(back) + " dots, to " + Where(b));
     }
     // Parted once apart.
     std::erase_if(parting_, [&](const auto& p) {
@@ -760,7 +767,7 @@ void Play::Run() {
     now_.resize(who.size());
     summoned_.assign(s_.dispensers.size(), 0);
     wftest::StageHarness h(stage, wftest::RunKind::kStory);
-    penCeiling_.assign(s_.pens.size() + 1, 1e9);
+    penCeiling_.assign(s_.pens.size(), 1e9);
     Observe(h.Run());
     for (size_t k = 0; k < who.size(); ++k)
         if (who[k].pen >= 0 && UnderGravity(who[k].kind) && now_[k].present)
