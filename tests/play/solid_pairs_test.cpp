@@ -261,6 +261,10 @@ constexpr uint8_t kFootNoJump = 2;  // a block's standing effect: no jump from i
 // so that its head meets the still block as the falling one comes level with it.
 constexpr int16_t kHeadRow = 11;
 constexpr uint16_t kHeadBumpWait = 6;
+// The corridor's walkers besides the solid (6 dots a frame) and the mover (1): the block each
+// stands on and its speed, so that the ten walk at 1 to 6 dots a frame.
+constexpr std::pair<int16_t, int16_t> kCorridorWalkers[] = {{3, 10},  {5, 30},  {6, 20},  {8, 50},
+                                                            {10, 40}, {15, 20}, {16, 50}, {18, 30}};
 
 cFlow CountFlow(int8_t trigger, Counter c) {
     const std::string v = "C" + std::to_string(c + 1);
@@ -409,47 +413,27 @@ cFlow WarpAcross(int16_t blocks, int16_t dots, int16_t down = 0) {
     return Always({Command(kCmdWait, 10), warp, Command(kCmdWait, 1000)});
 }
 
-// A summoned solid: entry 1 of the stage's palette (entry 0 is the reset entry), which a
-// flier of the solid's group, hovering where the solid would be placed, summons there after
-// a second.
-cCharaDef& Summoned(cStage& stage, const Layout& l) {
-    cFlowCmd summon = Command(kCmdSummonChara, 1);
+// A summoned character: entry 1 of the stage's palette (entry 0 is the reset entry), which
+// a flier of the solid's group hovering at block (x, row) summons there after a second, or,
+// as a dispenser, every half second.
+cCharaDef& Summoned(cStage& stage, int16_t x, int16_t row, bool dispenser = false) {
+    cFlowCmd summon = Command(kCmdSummonChara, dispenser ? 0 : 1);
     summon.MakeEdShot();
     cEdShot& part = *summon.m_pShot;
     part.m_nCount = 1, part.m_nPattern = 1, part.m_nSize = 1, part.m_nBank = 1;
     part.m_nDefIndex = 1;
     part.m_nOffsetX = 32;  // from in front of the summoner, facing left, to over it
-    cCharaDef& summoner = wftest::PlaceChara(stage, l.solidX, l.solidRow, 10);
+    cCharaDef& summoner = wftest::PlaceChara(stage, x, row, 10);
     summoner.m_nMoveType = 1;
     summoner.m_nMapValue = kSolidGroup;
-    summoner.m_vFlows = {Always({Command(kCmdWait, 10), summon, Command(kCmdWait, 1000)})};
+    summoner.m_vFlows = {dispenser
+                             ? Always({summon, Command(kCmdWait, 5)})
+                             : Always({Command(kCmdWait, 10), summon, Command(kCmdWait, 1000)})};
     stage.m_vPalCharas.resize(2);
     cCharaDef& s = stage.m_vPalCharas[1];
     s.m_nSide = 1, s.m_nCell = 1, s.m_nMaxHP = 10, s.m_nPlaced = 1;
     s.m_nPlacementValue = static_cast<uint32_t>(-1);
     return s;
-}
-
-// A flier at row 4 of the pen summoning, every half second, a crate walking right where
-// it hovers (entry 1 of the stage's palette).
-void Dispenser(cStage& stage) {
-    cFlowCmd summon = Command(kCmdSummonChara, 0);
-    summon.MakeEdShot();
-    cEdShot& part = *summon.m_pShot;
-    part.m_nCount = 1, part.m_nPattern = 1, part.m_nSize = 1, part.m_nBank = 1;
-    part.m_nDefIndex = 1;
-    part.m_nOffsetX = 32;
-    cCharaDef& flier = wftest::PlaceChara(stage, 7, 4, 10);
-    flier.m_nMoveType = 1;
-    flier.m_nMapValue = kSolidGroup;
-    flier.m_vFlows = {Always({summon, Command(kCmdWait, 5)})};
-    stage.m_vPalCharas.resize(2);
-    cCharaDef& crate = stage.m_vPalCharas[1];
-    crate.m_nSide = 1, crate.m_nCell = 1, crate.m_nMaxHP = 10, crate.m_nPlaced = 1;
-    crate.m_nPlacementValue = static_cast<uint32_t>(-1);
-    crate.m_bBlockChara = 1;
-    crate.m_nMapValue = kSupportGroup;
-    crate.m_vFlows = {wftest::StraightOn(kRight, 10)};
 }
 
 // The solid of the row: a block character of its motion, counting its rides; on the
@@ -462,7 +446,7 @@ void PlaceSolid(cStage& stage, const Row& r, const Layout& l) {
         return;
     }
     cCharaDef& s = r.action == Action::kSummonedOnto
-                       ? Summoned(stage, l)
+                       ? Summoned(stage, l.solidX, l.solidRow)
                        : wftest::PlaceChara(stage, l.solidX, l.solidRow, 10);
     s.m_bBlockChara = 1;
     s.m_nMapValue = kSolidGroup;
@@ -540,7 +524,6 @@ std::vector<cFlow> Script(const Row& r) {
         case Action::kPressedOnSeam:
         case Action::kJam:
         case Action::kDispenser:
-            return {wftest::StraightOn(kRight, 10)};
         case Action::kCorridor:
             return {wftest::StraightOn(kRight, 10)};
         case Action::kHeadBump:
@@ -652,23 +635,19 @@ cStage BuildStage(const Row& r, int32_t level) {
                 wftest::PlaceBlock(stage, 4, y, 1);
                 wftest::PlaceBlock(stage, 10, y, 1);
             }
-            Dispenser(stage);
+            {
+                cCharaDef& crate = Summoned(stage, 7, 4, true);
+                crate.m_bBlockChara = 1;
+                crate.m_nMapValue = kSupportGroup;
+                crate.m_vFlows = {wftest::StraightOn(kRight, 10)};
+            }
             break;
         case Action::kCorridor:
             for (int16_t y = 11; y <= 13; ++y) {
                 wftest::PlaceBlock(stage, 2, y, 1);
                 wftest::PlaceBlock(stage, 19, y, 1);
             }
-            // With the solid and the mover, ten: speeds 1 to 6 dots a frame.
-            for (const auto& [x, speed] : {std::pair<int16_t, int16_t>{3, 10},
-                                           {5, 30},
-                                           {6, 20},
-                                           {8, 50},
-                                           {10, 40},
-                                           {15, 20},
-                                           {16, 50},
-                                           {18, 30}})
-                walker(x, kRight, speed);
+            for (const auto& [x, speed] : kCorridorWalkers) walker(x, kRight, speed);
             break;
         case Action::kPressedAtWall:
             for (int16_t y = 11; y <= 13; ++y) wftest::PlaceBlock(stage, 12, y, 1);
