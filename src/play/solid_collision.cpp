@@ -499,13 +499,14 @@ void Nudge(cChara& obj, double dx, double dy) {
     }
 }
 
-// Still overlapping solids on two opposite sides after the push: boxed in. Two settled side
-// by side are never inside each other by more than the map left them.
+// Still overlapping solids on two opposite sides after the push: boxed in. While the block
+// characters settle, those that stop at solids are none: beside the object they were
+// settled apart, over it they come down onto it in their own turn.
 bool Enclosed(const Solids& at, const cChara& obj) {
     const RectD me = RectOf(obj);
     bool left = false, right = false, above = false, below = false;
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
-        if (!OverlapsInside(r, me) || at.Beside(obj, s)) return;
+        if (!OverlapsInside(r, me) || (at.moved && StopsAtSolids(s))) return;
         if (TwiceCentreX(r) < TwiceCentreX(me)) left = true;
         if (TwiceCentreX(r) > TwiceCentreX(me)) right = true;
         if (TwiceCentreY(r) < TwiceCentreY(me)) above = true;
@@ -545,6 +546,7 @@ struct SideMover {
     double pace;   // what carries it over the step
     double move;   // its whole move over the step
     double end;    // its left edge when the settling began (what a rider's ride took)
+    double own;    // which way it went of its own: 1 right, -1 left, 0 neither
     bool stepped;  // it took a step (one that did not stands where it is, and holds)
     RectD swept;   // the rectangle it swept in the step
 };
@@ -691,6 +693,92 @@ double WallClear(cStageChara& c, double from, double to) {
     return x;
 }
 
+// Those inside each other part aside, in the order they part to, as little as lets them all
+// stand side by side: two placed in one cell each by half a body, three the outer two by a
+// body and the middle one not at all. Those beside them that were not inside another, and
+// those that take no step, hold: the others part from them, to the side where there is
+// room, and from the map's walls. Where their moves begin goes with them.
+void PartInside(std::vector<SideMover>& ms, const std::vector<SideLink>& links) {
+    std::vector<size_t> group(ms.size());
+    std::vector<uint8_t> inside(ms.size());
+    for (size_t i = 0; i < ms.size(); ++i) group[i] = i;
+    const auto root = [&](size_t i) {
+        while (group[i] != i) i = group[i] = group[group[i]];
+        return i;
+    };
+    for (const SideLink& k : links) {
+        group[root(k.left)] = root(k.right);
+        if (k.parted) inside[k.left] = inside[k.right] = 1;
+    }
+    std::vector<std::vector<size_t>> rows(ms.size());
+    for (size_t i = 0; i < ms.size(); ++i)
+        if (inside[i]) rows[root(i)].push_back(i);
+    for (size_t i = 0; i < ms.size(); ++i)
+        if (!inside[i] && !rows[root(i)].empty()) rows[root(i)].push_back(i);
+    // Pools of neighbours that part as one: where each stands less the widths of those
+    // before it in the row, averaged over the pool's parting ones, or over those that hold.
+    struct Pool {
+        double sum = 0.0, holdSum = 0.0;
+        size_t count = 0, holds = 0, members = 0;
+        double At() const { return holds ? holdSum / double(holds) : sum / double(count); }
+    };
+    for (std::vector<size_t>& row : rows) {
+        if (row.empty()) continue;
+        std::sort(row.begin(), row.end(),
+                  [&](size_t a, size_t b) { return PartsLeft(ms[a], ms[b]); });
+        std::vector<double> at(row.size()), want(row.size());
+        std::vector<uint8_t> holds(row.size());
+        double before = 0.0;
+        for (size_t n = 0; n < row.size(); ++n) {
+            at[n] = want[n] = ms[row[n]].start - before;
+            before += ms[row[n]].width;
+            holds[n] = !inside[row[n]] || !ms[row[n]].stepped;
+        }
+        // Parted where the map would hold one of them, it holds there; parted again.
+        for (int tries = 0; tries < 3; ++tries) {
+            std::vector<Pool> pools;
+            for (size_t n = 0; n < row.size(); ++n) {
+                Pool p;
+                p.members = 1;
+                (holds[n] ? p.holdSum : p.sum) = at[n];
+                ++(holds[n] ? p.holds : p.count);
+                pools.push_back(p);
+                while (pools.size() > 1 && pools[pools.size() - 2].At() > pools.back().At()) {
+                    Pool& a = pools[pools.size() - 2];
+                    const Pool& b = pools.back();
+                    a.sum += b.sum, a.holdSum += b.holdSum;
+                    a.count += b.count, a.holds += b.holds, a.members += b.members;
+                    pools.pop_back();
+                }
+            }
+            size_t n = 0;
+            for (const Pool& p : pools)
+                for (size_t k = 0; k < p.members; ++k, ++n) want[n] = p.At();
+            bool walled = false;
+            for (n = 0; n < row.size(); ++n) {
+                if (holds[n] || want[n] == at[n]) continue;
+                SideMover& m = ms[row[n]];
+                const double x = WallClear(*m.c, m.start, m.start + want[n] - at[n]);
+                if (x != m.start + want[n] - at[n]) {
+                    at[n] += x - m.start;
+                    holds[n] = 1;
+                    walled = true;
+                }
+            }
+            if (!walled) break;
+        }
+        before = 0.0;
+        for (size_t n = 0; n < row.size(); ++n) {
+            SideMover& m = ms[row[n]];
+            const double shift = want[n] + before - m.start;
+            before += m.width;
+            m.start += shift;
+            m.free += shift;
+            m.x = m.start;
+        }
+    }
+}
+
 // Settles the moved block characters that stop at solids, with those that stand, side by
 // side: moves them, sets their contacts (on the side where one was stopped short of its
 // move) and starts the flows of touching of those that met. The pairs it settled.
@@ -700,16 +788,17 @@ std::vector<Neighbour> SettleSideBySide(StageRun& run, const std::vector<cStageC
         if (!IsSolid(*c) || !StopsAtSolids(*c)) continue;
         const bool stepped = std::find(moved.begin(), moved.end(), c) != moved.end();
         const RectD& prev = stepped ? c->m_rcPrevStep : RectOf(*c);
-        SideMover m{c,   prev.left, c->m_dX, prev.left, c->m_dRight - c->m_dX + kStopGap,
-                    0.0, 0.0,       c->m_dX, stepped,   Swept(prev, RectOf(*c))};
+        SideMover m{c,   prev.left, c->m_dX, prev.left, c->m_dRight - c->m_dX + kStopGap, 0.0,
+                    0.0, c->m_dX,   0.0,     stepped,   Swept(prev, RectOf(*c))};
         if (stepped) {
             m.pace = c->m_bGravityOff ? 0.0 : c->Pace();
             m.move = c->m_dX - prev.left;
+            m.own = m.move > m.pace ? 1.0 : m.move < m.pace ? -1.0 : 0.0;
             // What it went beyond the pace goes against its own way: the map put it back out
             // of a wall it stood at. Held there, it stands.
-            if (m.move != m.pace && (m.move - m.pace) * (c->m_dVX - m.pace) <= 0.0) {
+            if (m.own * (c->m_dVX - m.pace) < 0.0 || (m.own != 0.0 && c->m_dVX == m.pace)) {
                 m.free = m.start;
-                m.pace = m.move = 0.0;
+                m.pace = m.move = m.own = 0.0;
             }
         }
         ms.push_back(m);
@@ -744,22 +833,7 @@ std::vector<Neighbour> SettleSideBySide(StageRun& run, const std::vector<cStageC
         }
     if (links.empty()) return {};
 
-    // Those inside each other part, each by half the overlap, or one that does not move
-    // by none: where their moves begin goes with them.
-    std::vector<double> toLeft(ms.size()), toRight(ms.size());
-    for (const SideLink& k : links) {
-        if (!k.parted) continue;
-        const double o = -Gap(ms, k);
-        if (o <= 0.0) continue;
-        const bool l = ms[k.left].stepped, r = ms[k.right].stepped;
-        const double shareL = l && r ? o / 2 : l ? o : 0.0;
-        toLeft[k.left] = std::max(toLeft[k.left], shareL);
-        toRight[k.right] = std::max(toRight[k.right], o - shareL);
-    }
-    for (size_t i = 0; i < ms.size(); ++i) {
-        ms[i].start += toRight[i] - toLeft[i];
-        ms[i].free += toRight[i] - toLeft[i];
-    }
+    PartInside(ms, links);
 
     // What one that is stopped carries is stopped with it (the rider took the move it had
     // before it was stopped, and the map held it where that took it): swept again until
@@ -806,9 +880,8 @@ std::vector<Neighbour> SettleSideBySide(StageRun& run, const std::vector<cStageC
         }
         // Stopped short of its own move by one it met: a contact on that side. Held back
         // from what carries it, it only rides less.
-        const double own = ms[i].move - ms[i].pace;
-        if (own > 0.0 && x < ms[i].free - kTouch) c.m_abContact[kRight] = 1;
-        if (own < 0.0 && x > ms[i].free + kTouch) c.m_abContact[kLeft] = 1;
+        if (ms[i].own > 0.0 && x < ms[i].free - kTouch) c.m_abContact[kRight] = 1;
+        if (ms[i].own < 0.0 && x > ms[i].free + kTouch) c.m_abContact[kLeft] = 1;
     }
     for (const SideLink& k : links) {
         cStageChara& l = *ms[k.left].c;
@@ -938,6 +1011,13 @@ double TopMet(const Mover& m, const cStageChara& s, double top) {
 // lifts the upper one in that one's turn. One inside the other from the step's start, not aside,
 // the upper one goes up onto the lower one. Nothing steps up onto another.
 Meeting ClassifyBlocks(Mover& m, const cStageChara& s, const RectD& r, Met met) {
+    // What it rides carries it: it stands on its top every step, where that one has settled
+    // (so a pile's rows stand on one another to the dot).
+    if (RidesOn(m.obj, s)) {
+        const RectD now = RectOf(s);
+        if (std::min(m.me.right, now.right) - std::max(m.me.left, now.left) + 1.0 > 0.0)
+            return Landing(Meets::kRiding, now.top);
+    }
     if (const std::optional<double> top = Ground(m, s, r, met))
         return Landing(Meets::kRiding, TopMet(m, s, *top));
     // Settled side by side: where it holds the object is asked once all have met it.
@@ -1224,7 +1304,9 @@ cStageChara* SolidBelow(const Solids& at, const cChara& obj, RectD& rect) {
     const RectD strip = StripBelow(obj);
     cStageChara* found = nullptr;
     ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
-        if (!r.Overlaps(strip)) return;
+        // Under its feet: a solid beside it reaching the strip is none (its top lies above
+        // the object's last dot row).
+        if (!r.Overlaps(strip) || r.top <= me.bottom - 1.0) return;
         if (!found || r.top < rect.top ||
             (r.top == rect.top && BetterFooting(me, s, r, *found, rect))) {
             found = &s;
