@@ -180,18 +180,6 @@ struct Solids {
             if (b->other == s.m_nId) return true;
         return false;
     }
-    // Where those settled beside the object hold it: it stops there, touching them, when
-    // a solid on its other side pushes it on.
-    void Holds(const cChara& obj, double& left, double& right) const {
-        const auto [lo, hi] = Beside(obj);
-        for (const Neighbour* b = lo; b != hi; ++b) {
-            const double x = StopBeside(b->at, obj.m_nBodyWidth, b->right);
-            if (b->right)
-                right = std::min(right, x);
-            else
-                left = std::max(left, x);
-        }
-    }
 };
 
 // The rectangle a body swept in the step: both of its places and all between.
@@ -241,6 +229,24 @@ void ForEachSolidNear(const Solids& at, const cChara& obj, Fn fn) {
 // such meeting on a side share the way back between them.
 bool StopsAtSolids(const cStageChara& s) {
     return !PassesBlocks(s);
+}
+
+// Where the block characters that stop at solids beside the object hold it (those sharing
+// its rows, not inside it): it stops there, touching them, when a solid on its other side
+// pushes it on, however far.
+void Holds(const Solids& at, const cChara& obj, double& left, double& right) {
+    if (!at.moved) return;
+    const RectD me = RectOf(obj);
+    ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
+        if (!StopsAtSolids(s)) return;
+        const double x = std::min(me.right, r.right) - std::max(me.left, r.left) + 1.0;
+        const double y = std::min(me.bottom, r.bottom) - std::max(me.top, r.top) + 1.0;
+        if (y < 1.0 || x >= 1.0) return;
+        if (TwiceCentreX(r) > TwiceCentreX(me))
+            right = std::min(right, StopBeside(r, obj.m_nBodyWidth, true));
+        else
+            left = std::max(left, StopBeside(r, obj.m_nBodyWidth, false));
+    });
 }
 
 // What is ridden is solid, and solids never rest.
@@ -413,7 +419,7 @@ int CollideMoved(const Solids& at, cChara& obj) {
     // Block characters that stop at solids settled beside it before hold it where it stands;
     // the others that stop at solids meet it only from above or below.
     double heldLeft = -kInf, heldRight = kInf;
-    at.Holds(obj, heldLeft, heldRight);
+    Holds(at, obj, heldLeft, heldRight);
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& cur) {
         Entry e = EntryOf(s, cur, obj);
         if (at.moved && StopsAtSolids(s)) {
@@ -599,14 +605,18 @@ void SideSpeeds(const std::vector<SideMover>& ms, const std::vector<SideLink>& l
             const size_t l = links[k].left, r = links[k].right;
             const double closing = u[l] - u[r];
             if (closing <= kTouch) continue;
-            // Its own down to (for the one on the left) or up to the speed of what carries
-            // it, then that down or up to standing.
-            const double paceL = ms[l].pace, paceR = ms[r].pace;
+            // What each has toward the other, of its own and of what carries it, less what it
+            // has given already: the one on the left slows down, the one on the right up.
+            const SideMover &ml = ms[l], &mr = ms[r];
+            const double ownL = std::max(0.0, ml.move - ml.pace), byL = std::max(0.0, ml.pace);
+            const double ownR = std::max(0.0, mr.pace - mr.move), byR = std::max(0.0, -mr.pace);
+            const double usedL = std::max(0.0, ml.move - u[l]);
+            const double usedR = std::max(0.0, u[r] - mr.move);
             double gl = 0.0, gr = 0.0;
             const double left =
-                Share(closing, std::max(0.0, u[l] - paceL), std::max(0.0, paceR - u[r]), gl, gr);
-            Share(left, std::max(0.0, std::min(u[l] - gl, paceL)),
-                  std::max(0.0, -std::max(u[r] + gr, paceR)), gl, gr);
+                Share(closing, std::max(0.0, ownL - usedL), std::max(0.0, ownR - usedR), gl, gr);
+            Share(left, std::max(0.0, byL - std::max(0.0, usedL - ownL)),
+                  std::max(0.0, byR - std::max(0.0, usedR - ownR)), gl, gr);
             next[l] = std::min(next[l], u[l] - gl);
             next[r] = std::max(next[r], u[r] + gr);
         }
@@ -698,7 +708,7 @@ double WallClear(cStageChara& c, double from, double to) {
 // body and the middle one not at all. Those beside them that were not inside another, and
 // those that take no step, hold: the others part from them, to the side where there is
 // room, and from the map's walls. Where their moves begin goes with them.
-void PartInside(std::vector<SideMover>& ms, const std::vector<SideLink>& links) {
+bool PartInside(std::vector<SideMover>& ms, const std::vector<SideLink>& links) {
     std::vector<size_t> group(ms.size());
     std::vector<uint8_t> inside(ms.size());
     for (size_t i = 0; i < ms.size(); ++i) group[i] = i;
@@ -706,10 +716,12 @@ void PartInside(std::vector<SideMover>& ms, const std::vector<SideLink>& links) 
         while (group[i] != i) i = group[i] = group[group[i]];
         return i;
     };
+    bool any = false;
     for (const SideLink& k : links) {
         group[root(k.left)] = root(k.right);
-        if (k.parted) inside[k.left] = inside[k.right] = 1;
+        if (k.parted) inside[k.left] = inside[k.right] = 1, any = true;
     }
+    if (!any) return false;
     std::vector<std::vector<size_t>> rows(ms.size());
     for (size_t i = 0; i < ms.size(); ++i)
         if (inside[i]) rows[root(i)].push_back(i);
@@ -777,6 +789,47 @@ void PartInside(std::vector<SideMover>& ms, const std::vector<SideLink>& links) 
             m.x = m.start;
         }
     }
+    return true;
+}
+
+// The pairs that may meet on a side: those that stood side by side at the step's start (or
+// inside each other, aside: `parting` them) and whose sweeps come within the gap of each
+// other, from where each begins to where it would end, with or without what carries it.
+std::vector<SideLink> LinkSideBySide(std::vector<SideMover>& ms, bool parting) {
+    std::vector<RectD> swept(ms.size());
+    for (size_t i = 0; i < ms.size(); ++i) {
+        const SideMover& m = ms[i];
+        const double lo = std::min({m.start, m.free, m.free - m.pace});
+        const double hi = std::max({m.start, m.free, m.free - m.pace});
+        swept[i] = {lo, m.swept.top, hi + m.width - kStopGap, m.swept.bottom};
+    }
+    std::vector<size_t> byLeft(ms.size());
+    for (size_t i = 0; i < ms.size(); ++i) byLeft[i] = i;
+    std::sort(byLeft.begin(), byLeft.end(), [&](size_t a, size_t b) {
+        return swept[a].left != swept[b].left ? swept[a].left < swept[b].left : a < b;
+    });
+    std::vector<SideLink> links;
+    for (size_t k = 0; k < byLeft.size(); ++k)
+        for (size_t n = k + 1; n < byLeft.size(); ++n) {
+            const size_t i = byLeft[k], j = byLeft[n];
+            const RectD &sa = swept[i], &sb = swept[j];
+            if (sb.left > sa.right + kStopGap) break;
+            if (sa.top > sb.bottom || sb.top > sa.bottom) continue;
+            const SideMover &a = ms[i], &b = ms[j];
+            const RectD pa = {a.start, a.c->m_rcPrevStep.top, a.start + a.width - kStopGap,
+                              a.c->m_rcPrevStep.bottom};
+            const RectD pb = {b.start, b.c->m_rcPrevStep.top, b.start + b.width - kStopGap,
+                              b.c->m_rcPrevStep.bottom};
+            const Stood stood = StoodAt(pa, pb);
+            if (stood == Stood::kOverUnder || RidesOn(*a.c, *b.c) || RidesOn(*b.c, *a.c)) continue;
+            if (stood == Stood::kInside && !SideBySide(pa, pb)) continue;
+            const bool parted = parting && stood == Stood::kInside;
+            const bool aLeft = parted ? PartsLeft(a, b) : TwiceCentreX(pa) < TwiceCentreX(pb);
+            SideLink link{aLeft ? i : j, aLeft ? j : i, 0.0, parted};
+            if (!parted) link.allow = std::max(0.0, -Gap(ms, link));
+            links.push_back(link);
+        }
+    return links;
 }
 
 // Settles the moved block characters that stop at solids, with those that stand, side by
@@ -803,37 +856,9 @@ std::vector<Neighbour> SettleSideBySide(StageRun& run, const std::vector<cStageC
         }
         ms.push_back(m);
     }
-    // The pairs that may meet on a side: those whose sweeps come within the gap of each
-    // other, taken from left to right, that stood side by side or inside each other aside.
-    std::vector<size_t> byLeft(ms.size());
-    for (size_t i = 0; i < ms.size(); ++i) byLeft[i] = i;
-    std::sort(byLeft.begin(), byLeft.end(), [&](size_t a, size_t b) {
-        return ms[a].swept.left != ms[b].swept.left ? ms[a].swept.left < ms[b].swept.left : a < b;
-    });
-    std::vector<SideLink> links;
-    for (size_t k = 0; k < byLeft.size(); ++k)
-        for (size_t n = k + 1; n < byLeft.size(); ++n) {
-            const size_t i = byLeft[k], j = byLeft[n];
-            const SideMover &a = ms[i], &b = ms[j];
-            if (b.swept.left > a.swept.right + kStopGap) break;
-            if (a.swept.top > b.swept.bottom || b.swept.top > a.swept.bottom) continue;
-            const RectD pa = {a.start, a.c->m_rcPrevStep.top, a.start + a.width - kStopGap,
-                              a.c->m_rcPrevStep.bottom};
-            const RectD pb = {b.start, b.c->m_rcPrevStep.top, b.start + b.width - kStopGap,
-                              b.c->m_rcPrevStep.bottom};
-            const Stood stood = StoodAt(pa, pb);
-            if (stood == Stood::kOverUnder || RidesOn(*a.c, *b.c) || RidesOn(*b.c, *a.c)) continue;
-            if (stood == Stood::kInside && !SideBySide(pa, pb)) continue;
-            const bool aLeft =
-                stood == Stood::kInside ? PartsLeft(a, b) : TwiceCentreX(pa) < TwiceCentreX(pb);
-            SideLink link{aLeft ? i : j, aLeft ? j : i, 0.0, stood == Stood::kInside};
-            link.allow = std::max(0.0, -Gap(ms, link));
-            if (link.parted) link.allow = 0.0;
-            links.push_back(link);
-        }
-    if (links.empty()) return {};
-
-    PartInside(ms, links);
+    std::vector<SideLink> links = LinkSideBySide(ms, true);
+    // Those inside each other part, and meet those beside them where they have parted to.
+    if (PartInside(ms, links)) links = LinkSideBySide(ms, false);
 
     // What one that is stopped carries is stopped with it (the rider took the move it had
     // before it was stopped, and the map held it where that took it): swept again until
@@ -854,11 +879,12 @@ std::vector<Neighbour> SettleSideBySide(StageRun& run, const std::vector<cStageC
             const SideMover& by = ms[carrier[i]];
             const double cut = by.x - by.end;
             if (std::fabs(cut - carried[i]) <= kTouch) continue;
+            // Its own move kept; what carries it, as far as the map lets it.
             SideMover& m = ms[i];
-            const double free = WallClear(*m.c, m.start, m.end + cut);
-            m.pace += cut - carried[i];
-            m.move += free - m.free;
-            m.free = free;
+            const double own = m.move - m.pace;
+            m.free = WallClear(*m.c, m.start, m.free + cut - carried[i]);
+            m.move = m.free - m.start;
+            m.pace = m.move - own;
             carried[i] = cut;
             again = true;
         }
@@ -1179,7 +1205,7 @@ int Commit(const Mover& m, Outcome& o) {
     Candidates& c = o.c;
     // Pushed from one side on into one that holds it on the other: pressed against it, and
     // stopped there, never drawn inside it.
-    at.Holds(obj, o.heldLeft, o.heldRight);
+    Holds(at, obj, o.heldLeft, o.heldRight);
     if (c.left > o.heldRight) {
         o.contact[kRight] = true;
         c.left = o.heldRight;
