@@ -164,6 +164,7 @@ struct Solids {
     StageRun& run;
     const std::vector<RectD>* moved = nullptr;
     const std::vector<Neighbour>* sides = nullptr;
+    const std::vector<RectD>* swept = nullptr;  // what each swept, to where it stood then
 
     // Those settled beside the object.
     std::pair<const Neighbour*, const Neighbour*> Beside(const cChara& obj) const {
@@ -197,9 +198,11 @@ void ForEachSolidIf(const Solids& at, const cChara& obj, Near near, Fn fn) {
     const std::vector<cStageChara*>& list = BlockCharas(at.run);
     const bool moved = at.moved && at.moved->size() == list.size();
     for (size_t i = 0; i < list.size(); ++i) {
+        if (moved && !near(i, (*at.moved)[i])) continue;
         cStageChara& s = *list[i];
         const RectD r = moved ? (*at.moved)[i] : RectOf(s);
-        if (near(s, r) && IsSolid(s) && s.m_nId != obj.m_nId && &s != &obj && !RidesOn(s, obj))
+        if ((moved || near(i, r)) && IsSolid(s) && s.m_nId != obj.m_nId && &s != &obj &&
+            !RidesOn(s, obj))
             fn(s, r);
     }
 }
@@ -207,7 +210,7 @@ void ForEachSolidIf(const Solids& at, const cChara& obj, Near near, Fn fn) {
 template <class Fn>
 void ForEachSolid(const Solids& at, const cChara& obj, Fn fn) {
     ForEachSolidIf(
-        at, obj, [](const cStageChara&, const RectD&) { return true; }, fn);
+        at, obj, [](size_t, const RectD&) { return true; }, fn);
 }
 
 // The solids that can have met the object in this step, or lie within a dot of it (a
@@ -217,10 +220,12 @@ template <class Fn>
 void ForEachSolidNear(const Solids& at, const cChara& obj, Fn fn) {
     const RectD mine = Swept(obj.m_rcPrevStep, RectOf(obj));
     const RectD reach = {mine.left - 1.0, mine.top - 1.0, mine.right + 1.0, mine.bottom + 1.0};
+    const std::vector<cStageChara*>& list = BlockCharas(at.run);
+    const bool swept = at.swept && at.swept->size() == list.size();
     ForEachSolidIf(
         at, obj,
-        [&](const cStageChara& s, const RectD& r) {
-            return Swept(s.m_rcPrevStep, r).Overlaps(reach);
+        [&](size_t i, const RectD& r) {
+            return (swept ? (*at.swept)[i] : Swept(list[i]->m_rcPrevStep, r)).Overlaps(reach);
         },
         fn);
 }
@@ -231,12 +236,11 @@ bool StopsAtSolids(const cStageChara& s) {
     return !PassesBlocks(s);
 }
 
-// Where the block characters that stop at solids beside the object hold it (those sharing
-// its rows, not inside it): it stops there, touching them, when a solid on its other side
-// pushes it on, however far.
-void Holds(const Solids& at, const cChara& obj, double& left, double& right) {
+// Where the block characters that stop at solids beside the object (standing at `me`) hold
+// it (those sharing its rows, not inside it): it stops there, touching them, when a solid
+// on its other side pushes it on, however far.
+void Holds(const Solids& at, const cChara& obj, const RectD& me, double& left, double& right) {
     if (!at.moved) return;
-    const RectD me = RectOf(obj);
     ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
         if (!StopsAtSolids(s)) return;
         const double x = std::min(me.right, r.right) - std::max(me.left, r.left) + 1.0;
@@ -418,8 +422,7 @@ int CollideMoved(const Solids& at, cChara& obj) {
     const cStageChara* bottomSolid = nullptr;
     // Block characters that stop at solids settled beside it before hold it where it stands;
     // the others that stop at solids meet it only from above or below.
-    double heldLeft = -kInf, heldRight = kInf;
-    Holds(at, obj, heldLeft, heldRight);
+    const RectD before = RectOf(obj);
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& cur) {
         Entry e = EntryOf(s, cur, obj);
         if (at.moved && StopsAtSolids(s)) {
@@ -477,6 +480,8 @@ int CollideMoved(const Solids& at, cChara& obj) {
         }
     }
     // Pushed on into one that holds it: pressed against it, and stopped there.
+    double heldLeft = -kInf, heldRight = kInf;
+    if (obj.m_dX != before.left) Holds(at, obj, before, heldLeft, heldRight);
     if (obj.m_dX > heldRight) {
         obj.m_abContact[kRight] = 1;
         SlideX(obj, heldRight);
@@ -596,11 +601,14 @@ double Share(double closing, double a, double b, double& ga, double& gb) {
 // round, so that no order of the list or of the links counts: a queue of n settles in n
 // rounds.
 void SideSpeeds(const std::vector<SideMover>& ms, const std::vector<SideLink>& links,
-                const std::vector<size_t>& touching, std::vector<double>& u) {
-    for (size_t i = 0; i < ms.size(); ++i) u[i] = ms[i].move;
-    std::vector<double> next;
-    for (size_t round = 0; round <= ms.size(); ++round) {
-        next = u;
+                const std::vector<size_t>& touching, const std::vector<size_t>& active,
+                std::vector<double>& u, std::vector<double>& next) {
+    for (const size_t i : active) u[i] = ms[i].move;
+    for (size_t round = 0; round <= active.size(); ++round) {
+        for (const size_t k : touching) {
+            next[links[k].left] = u[links[k].left];
+            next[links[k].right] = u[links[k].right];
+        }
         for (const size_t k : touching) {
             const size_t l = links[k].left, r = links[k].right;
             const double closing = u[l] - u[r];
@@ -620,30 +628,53 @@ void SideSpeeds(const std::vector<SideMover>& ms, const std::vector<SideLink>& l
             next[l] = std::min(next[l], u[l] - gl);
             next[r] = std::max(next[r], u[r] + gr);
         }
-        if (next == u) break;
-        u.swap(next);
+        bool changed = false;
+        for (const size_t k : touching)
+            for (const size_t i : {links[k].left, links[k].right})
+                if (next[i] != u[i]) u[i] = next[i], changed = true;
+        if (!changed) break;
     }
 }
 
-// The step swept through from its start to its end, meeting by meeting.
-void SweepSideBySide(std::vector<SideMover>& ms, const std::vector<SideLink>& links) {
-    for (SideMover& m : ms) m.x = m.start;
-    std::vector<double> u(ms.size());
-    std::vector<uint8_t> hindered(ms.size());
-    std::vector<size_t> touching;
+// The step swept through from its start to its end, meeting by meeting. Those that meet
+// none go their way.
+// What a sweep works with, kept from one to the next: per mover, its speed and the next, and
+// whether it was hindered and is placed to the dot.
+struct SweepRoom {
+    std::vector<double> u, next;
+    std::vector<uint8_t> hindered, placed;
+    std::vector<size_t> active, touching;
+    explicit SweepRoom(size_t n) : u(n), next(n), hindered(n), placed(n) {}
+};
+
+void SweepSideBySide(std::vector<SideMover>& ms, const std::vector<SideLink>& links,
+                     const std::vector<size_t>& members, const std::vector<size_t>& linked,
+                     SweepRoom& room) {
+    std::vector<size_t>& active = room.active;
+    active.clear();
+    for (const size_t k : linked) active.push_back(links[k].left), active.push_back(links[k].right);
+    std::sort(active.begin(), active.end());
+    active.erase(std::unique(active.begin(), active.end()), active.end());
+    for (const size_t i : members) ms[i].x = ms[i].free;
+    if (active.empty()) return;
+    std::vector<uint8_t>&hindered = room.hindered, &placed = room.placed;
+    for (const size_t i : active) ms[i].x = ms[i].start, placed[i] = 0, hindered[i] = 0;
+    std::vector<double>&u = room.u, &next = room.next;
+    std::vector<size_t>& touching = room.touching;
     double t = 0.0;
     // Each meeting links two more that touch: a link's meetings in a step are few.
-    for (size_t meetings = 0; t < 1.0 && meetings <= 4 * links.size() + 4; ++meetings) {
+    for (size_t meetings = 0; t < 1.0 && meetings <= 4 * linked.size() + 4; ++meetings) {
         touching.clear();
-        for (size_t k = 0; k < links.size(); ++k)
+        for (const size_t k : linked)
             if (Gap(ms, links[k]) <= kTouch) touching.push_back(k);
-        SideSpeeds(ms, links, touching, u);
+        SideSpeeds(ms, links, touching, active, u, next);
         double dt = 1.0 - t;
-        for (const SideLink& k : links) {
+        for (const size_t n : linked) {
+            const SideLink& k = links[n];
             const double gap = Gap(ms, k), closing = u[k.left] - u[k.right];
             if (gap > kTouch && closing > kTouch) dt = std::min(dt, gap / closing);
         }
-        for (size_t i = 0; i < ms.size(); ++i) {
+        for (const size_t i : active) {
             ms[i].x += u[i] * dt;
             if (u[i] != ms[i].move) hindered[i] = 1;
         }
@@ -652,14 +683,12 @@ void SweepSideBySide(std::vector<SideMover>& ms, const std::vector<SideLink>& li
     // To the dot, free of the sums' rounding: one never hindered ends where it goes, and
     // one touching another at the end touches it exactly, from those that went their way
     // (or stood) on.
-    std::vector<uint8_t> placed(ms.size());
-    for (size_t i = 0; i < ms.size(); ++i) {
-        placed[i] = !hindered[i];
-        if (placed[i]) ms[i].x = ms[i].free;
-    }
+    for (const size_t i : active)
+        if (!hindered[i]) ms[i].x = ms[i].free, placed[i] = 1;
     for (bool more = true; more;) {
         more = false;
-        for (const SideLink& k : links) {
+        for (const size_t n : linked) {
+            const SideLink& k = links[n];
             if (placed[k.left] == placed[k.right] || std::fabs(Gap(ms, k)) > 1e-6) continue;
             if (placed[k.left])
                 ms[k.right].x = ms[k.left].x + ms[k.left].width - k.allow;
@@ -837,9 +866,11 @@ std::vector<SideLink> LinkSideBySide(std::vector<SideMover>& ms, bool parting) {
 // move) and starts the flows of touching of those that met. The pairs it settled.
 std::vector<Neighbour> SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& moved) {
     std::vector<SideMover> ms;
+    std::vector<const cStageChara*> steppedList(moved.begin(), moved.end());
+    std::sort(steppedList.begin(), steppedList.end());
     for (cStageChara* c : BlockCharas(run)) {
         if (!IsSolid(*c) || !StopsAtSolids(*c)) continue;
-        const bool stepped = std::find(moved.begin(), moved.end(), c) != moved.end();
+        const bool stepped = std::binary_search(steppedList.begin(), steppedList.end(), c);
         const RectD& prev = stepped ? c->m_rcPrevStep : RectOf(*c);
         SideMover m{c,   prev.left, c->m_dX, prev.left, c->m_dRight - c->m_dX + kStopGap, 0.0,
                     0.0, c->m_dX,   0.0,     stepped,   Swept(prev, RectOf(*c))};
@@ -863,32 +894,55 @@ std::vector<Neighbour> SettleSideBySide(StageRun& run, const std::vector<cStageC
     // What one that is stopped carries is stopped with it (the rider took the move it had
     // before it was stopped, and the map held it where that took it): swept again until
     // none is.
+    std::vector<std::pair<uint32_t, size_t>> byId(ms.size());
+    for (size_t i = 0; i < ms.size(); ++i) byId[i] = {ms[i].c->m_nId, i};
+    std::sort(byId.begin(), byId.end());
     std::vector<size_t> carrier(ms.size(), ms.size());
     for (size_t i = 0; i < ms.size(); ++i) {
         const cStageChara& c = *ms[i].c;
         if (!ms[i].stepped || !c.Rides() || c.m_bGravityOff) continue;
-        for (size_t j = 0; j < ms.size(); ++j)
-            if (j != i && ms[j].c->m_nId == c.RiddenId()) carrier[i] = j;
+        const auto it =
+            std::lower_bound(byId.begin(), byId.end(), std::pair{c.RiddenId(), size_t{0}});
+        if (it != byId.end() && it->first == c.RiddenId() && it->second != i)
+            carrier[i] = it->second;
     }
-    std::vector<double> carried(ms.size());
-    for (size_t pass = 0; pass <= ms.size(); ++pass) {
-        SweepSideBySide(ms, links);
-        bool again = false;
-        for (size_t i = 0; i < ms.size(); ++i) {
-            if (carrier[i] == ms.size()) continue;
-            const SideMover& by = ms[carrier[i]];
-            const double cut = by.x - by.end;
-            if (std::fabs(cut - carried[i]) <= kTouch) continue;
-            // Its own move kept; what carries it, as far as the map lets it.
-            SideMover& m = ms[i];
-            const double own = m.move - m.pace;
-            m.free = WallClear(*m.c, m.start, m.free + cut - carried[i]);
-            m.move = m.free - m.start;
-            m.pace = m.move - own;
-            carried[i] = cut;
-            again = true;
+    // Each group settled on its own: those linked side by side and those carrying them.
+    std::vector<size_t> group(ms.size());
+    for (size_t i = 0; i < ms.size(); ++i) group[i] = i;
+    const auto root = [&](size_t i) {
+        while (group[i] != i) i = group[i] = group[group[i]];
+        return i;
+    };
+    for (const SideLink& k : links) group[root(k.left)] = root(k.right);
+    for (size_t i = 0; i < ms.size(); ++i)
+        if (carrier[i] != ms.size()) group[root(i)] = root(carrier[i]);
+    std::vector<std::vector<size_t>> members(ms.size()), linked(ms.size());
+    for (size_t i = 0; i < ms.size(); ++i) members[root(i)].push_back(i);
+    for (size_t k = 0; k < links.size(); ++k) linked[root(links[k].left)].push_back(k);
+    std::vector<double> carried(ms.size()), free(ms.size());
+    for (size_t i = 0; i < ms.size(); ++i) free[i] = ms[i].free;
+    SweepRoom room(ms.size());
+    for (size_t g = 0; g < ms.size(); ++g) {
+        if (members[g].empty()) continue;
+        for (size_t pass = 0; pass <= members[g].size(); ++pass) {
+            SweepSideBySide(ms, links, members[g], linked[g], room);
+            bool again = false;
+            for (const size_t i : members[g]) {
+                if (carrier[i] == ms.size()) continue;
+                const SideMover& by = ms[carrier[i]];
+                const double cut = by.x - by.end;
+                if (std::fabs(cut - carried[i]) <= kTouch) continue;
+                // Its own move kept; what carries it, as far as the map lets it.
+                SideMover& m = ms[i];
+                const double own = m.move - m.pace;
+                m.free = WallClear(*m.c, m.start, free[i] + cut);
+                m.move = m.free - m.start;
+                m.pace = m.move - own;
+                carried[i] = cut;
+                again = true;
+            }
+            if (!again) break;
         }
-        if (!again) break;
     }
 
     std::vector<Neighbour> pairs;
@@ -1205,7 +1259,7 @@ int Commit(const Mover& m, Outcome& o) {
     Candidates& c = o.c;
     // Pushed from one side on into one that holds it on the other: pressed against it, and
     // stopped there, never drawn inside it.
-    Holds(at, obj, o.heldLeft, o.heldRight);
+    if (c.hasLeft() || c.hasRight()) Holds(at, obj, m.me, o.heldLeft, o.heldRight);
     if (c.left > o.heldRight) {
         o.contact[kRight] = true;
         c.left = o.heldRight;
@@ -1396,9 +1450,12 @@ int CollideSolids(StageRun& run, cChara& obj) {
 
 std::vector<int> SettleBlockCharas(StageRun& run, const std::vector<cStageChara*>& moved) {
     const std::vector<Neighbour> sides = SettleSideBySide(run, moved);
-    std::vector<RectD> movedRects;
-    for (const cStageChara* s : BlockCharas(run)) movedRects.push_back(RectOf(*s));
-    const Solids at{run, &movedRects, &sides};
+    std::vector<RectD> movedRects, swept;
+    for (const cStageChara* s : BlockCharas(run)) {
+        movedRects.push_back(RectOf(*s));
+        swept.push_back(Swept(s->m_rcPrevStep, movedRects.back()));
+    }
+    const Solids at{run, &movedRects, &sides, &swept};
     // From the lowest up: one over another comes down onto it, or rises into it, where that
     // one has settled.
     std::vector<size_t> order(moved.size());
