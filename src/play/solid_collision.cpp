@@ -136,10 +136,11 @@ bool SolidOnRight(const RectD& solid, const RectD& me, double vx) {
     return vx >= 0.0 ? !onLeft : onRight;
 }
 
-// Of the solids over an object, the one whose bottom stops it: the lowest bottom, of level
-// ones the first met (`top`: one dot under the best bottom so far).
-bool LowerBottom(const RectD& r, double top) {
-    return r.bottom + 1.0 > top;
+// Of the solids over an object, the one whose bottom stops its rise (and gives it its
+// speed): the lowest bottom; of level ones the one coming down the fastest. `top` and `vy`:
+// one dot under the best bottom so far, and that one's speed.
+bool StopsRiseFirst(const RectD& r, double rVy, double top, double vy) {
+    return r.bottom + 1.0 > top || (r.bottom + 1.0 == top && rVy > vy);
 }
 
 // A block character that stops at solids and one settled beside it along x in the step:
@@ -1199,6 +1200,9 @@ struct Outcome {
     // The solids met, for their touches: a few, kept here, or looked for again past that.
     std::array<cStageChara*, 8> touched;
     size_t touches = 0;
+    // Those level with the one landed on under the object's middle: it stands on them all.
+    std::array<cStageChara*, 4> level;
+    size_t levels = 0;
 };
 
 // Onto the solid's top (`top`: one the object rides may have settled since `r`).
@@ -1206,6 +1210,10 @@ void Land(Outcome& o, const Mover& m, cStageChara& s, const RectD& r, double top
     TraceWrite("D Hit");
     if (r.top < s.m_rcPrevStep.top) o.contact[kBottom] = true;
     const double y = top - m.h;
+    const double middle = TwiceCentreX(m.me) / 2;
+    const bool under = r.left <= middle && middle <= r.right;
+    if (y < o.land) o.levels = 0;
+    if (y <= o.land && under && o.levels < o.level.size()) o.level[o.levels++] = &s;
     if (y < o.land || (y == o.land && BetterFooting(m.me, s, r, *o.mounted, o.mountedRect))) {
         o.land = y;
         o.mounted = &s;
@@ -1216,7 +1224,7 @@ void Land(Outcome& o, const Mover& m, cStageChara& s, const RectD& r, double top
 // The solid over the object: it stops a rise, and one coming down presses on the head.
 void Head(Outcome& o, const Mover& m, const cStageChara& s, const RectD& r, bool pressed) {
     if (pressed || r.top > s.m_rcPrevStep.top) o.contact[kTop] = true;
-    if (LowerBottom(r, o.c.top)) {
+    if (StopsRiseFirst(r, s.m_dVY, o.c.top, o.topVelocity)) {
         o.c.top = r.bottom + 1.0;
         o.topVelocity = s.m_dVY;
     }
@@ -1281,9 +1289,12 @@ int Commit(const Mover& m, Outcome& o) {
         const bool mounting = !obj.Rides();
         obj.Mount(o.mounted->m_nId, RectOf(*o.mounted));
         if (mounting) {
-            if (obj.m_nSide == 0) o.mounted->StartFlowsByTrigger(kTriggerRiddenByHero, &obj);
-            o.mounted->StartFlowsByTrigger(kTriggerRidden, &obj);
-            obj.StartFlowsByTrigger(kTriggerOnBlockChara, o.mounted);
+            if (o.levels == 0) o.level[o.levels++] = o.mounted;
+            for (size_t i = 0; i < o.levels; ++i) {
+                if (obj.m_nSide == 0) o.level[i]->StartFlowsByTrigger(kTriggerRiddenByHero, &obj);
+                o.level[i]->StartFlowsByTrigger(kTriggerRidden, &obj);
+                obj.StartFlowsByTrigger(kTriggerOnBlockChara, o.level[i]);
+            }
         }
         SetY(obj, o.land);
         // Landed as on the ground: free to jump again, a knock that held it ended. The
@@ -1500,6 +1511,32 @@ void PushOutOfSolids(StageRun& run, cChara& obj, int axis) {
     PushOut({run}, obj, axis);
 }
 
+// What a rider stands on in this step: what it rides, and, while its middle stood over both
+// at the step's start, every solid whose top is level with that one's (`level`, the ridden
+// among them). It rides the one a landing would choose (so one that starts to move from
+// under it never carries it off while the other stays): chosen again, it rides that one
+// from where it stood. All of them are ridden by it.
+cStageChara& Footing(StageRun& run, cChara& rider, cStageChara& ridden,
+                     std::vector<cStageChara*>& level) {
+    level.assign(1, &ridden);
+    const RectD& was = ridden.m_rcPrevStep;
+    const RectD& me = rider.m_rcPrevStep;
+    const double middle = TwiceCentreX(me) / 2;
+    const int32_t row = TruncToInt32(was.top);
+    if (middle < was.left || middle > was.right) return ridden;
+    cStageChara* best = &ridden;
+    for (cStageChara* s : BlockCharas(run)) {
+        const RectD& p = s->m_rcPrevStep;
+        if (s == &ridden || TruncToInt32(p.top) != row || middle < p.left || middle > p.right ||
+            !IsSolid(*s) || s->m_nId == rider.m_nId || RidesOn(*s, rider))
+            continue;
+        level.push_back(s);
+        if (BetterFooting(me, *s, RectOf(*s), *best, RectOf(*best))) best = s;
+    }
+    if (best != &ridden) rider.Mount(best->m_nId, best->m_rcPrevStep);
+    return *best;
+}
+
 void RideSolid(StageRun& run, cChara& obj) {
     if (obj.m_bGravityOff) return;
     if (!obj.Rides()) {
@@ -1507,6 +1544,8 @@ void RideSolid(StageRun& run, cChara& obj) {
         return;
     }
     cStageChara* solid = FindSolid(run, obj.RiddenId());
+    std::vector<cStageChara*> level;
+    if (solid) solid = &Footing(run, obj, *solid, level);
     obj.SetPace(solid ? solid->m_dX - obj.RiddenRect().left : 0.0);
     if (!solid) return;
     obj.EndAir();
@@ -1515,11 +1554,13 @@ void RideSolid(StageRun& run, cChara& obj) {
     // Taken once: a rider resting on it without touching down again in this step (it sinks
     // a fraction of a dot a step) takes only the solid's next move in the next.
     obj.TakeRiddenMove(RectOf(*solid));
-    if (obj.m_nSide == 0) solid->StartFlowsByTrigger(kTriggerRiddenByHero, &obj);
-    solid->StartFlowsByTrigger(kTriggerRidden, &obj);
-    // The rider's side of it: standing on a block character is touching it too.
-    obj.StartFlowsByTrigger(kTriggerTouchedBlockChara, solid);
-    obj.StartFlowsByTrigger(kTriggerOnBlockChara, solid);
+    for (cStageChara* under : level) {
+        if (obj.m_nSide == 0) under->StartFlowsByTrigger(kTriggerRiddenByHero, &obj);
+        under->StartFlowsByTrigger(kTriggerRidden, &obj);
+        // The rider's side of it: standing on a block character is touching it too.
+        obj.StartFlowsByTrigger(kTriggerTouchedBlockChara, under);
+        obj.StartFlowsByTrigger(kTriggerOnBlockChara, under);
+    }
 }
 
 void MountPlacedRiders(StageRun& run) {
