@@ -127,13 +127,25 @@ bool BetterFooting(const RectD& me, const cStageChara& a, const RectD& ar, const
     return a.m_nId < b.m_nId;
 }
 
-// Whether a solid beside an object (its velocity vx) counts as on its right: by their
-// middles; with one middle, by the object's velocity: moving right, or standing, it meets
-// the solid on its right.
-bool SolidOnRight(const RectD& solid, const RectD& me, double vx) {
-    const bool onRight = TwiceCentreX(solid) > TwiceCentreX(me);
-    const bool onLeft = TwiceCentreX(solid) < TwiceCentreX(me);
-    return vx >= 0.0 ? !onLeft : onRight;
+// Of two bodies (`a` standing at `ar`, `b` at `br`), which counts as on the left of the
+// other: -1 `a`, 1 `b`, 0 neither. Where their middles lie; with one middle, the one that
+// came from further left in the step (moved the more to the right, or the less to the left),
+// then the one going the more to the right: each as the other's mirror image would have it,
+// and none by where the stage lists them. The one rule of the side that two overlapping
+// bodies are told apart by: a side met by where they stand, the parting of two inside each
+// other, a push out of a solid, the enclosure test and those holding a pushed one.
+int SideOrder(const cChara& a, const RectD& ar, const cChara& b, const RectD& br) {
+    if (TwiceCentreX(ar) != TwiceCentreX(br)) return TwiceCentreX(ar) < TwiceCentreX(br) ? -1 : 1;
+    const double ma = ar.left - a.m_rcPrevStep.left, mb = br.left - b.m_rcPrevStep.left;
+    if (ma != mb) return ma > mb ? -1 : 1;
+    if (a.m_dVX != b.m_dVX) return a.m_dVX > b.m_dVX ? -1 : 1;
+    return 0;
+}
+
+// Whether an object counts as on the left of a solid it overlaps: by the rule of sides, and
+// alike in all of that, on the left (the object standing meets the solid on its right first).
+bool ObjectLeftOf(const cChara& obj, const RectD& me, const cStageChara& s, const RectD& r) {
+    return SideOrder(obj, me, s, r) <= 0;
 }
 
 // Of the solids over an object, the one whose bottom stops its rise (and gives it its
@@ -247,7 +259,7 @@ void Holds(const Solids& at, const cChara& obj, const RectD& me, double& left, d
         const double x = std::min(me.right, r.right) - std::max(me.left, r.left) + 1.0;
         const double y = std::min(me.bottom, r.bottom) - std::max(me.top, r.top) + 1.0;
         if (y < 1.0 || x >= 1.0) return;
-        if (TwiceCentreX(r) > TwiceCentreX(me))
+        if (ObjectLeftOf(obj, me, s, r))
             right = std::min(right, StopBeside(r, obj.m_nBodyWidth, true));
         else
             left = std::max(left, StopBeside(r, obj.m_nBodyWidth, false));
@@ -519,8 +531,7 @@ bool Enclosed(const Solids& at, const cChara& obj) {
     bool left = false, right = false, above = false, below = false;
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
         if (!OverlapsInside(r, me) || (at.moved && StopsAtSolids(s))) return;
-        if (TwiceCentreX(r) < TwiceCentreX(me)) left = true;
-        if (TwiceCentreX(r) > TwiceCentreX(me)) right = true;
+        (ObjectLeftOf(obj, me, s, r) ? right : left) = true;
         if (TwiceCentreY(r) < TwiceCentreY(me)) above = true;
         if (TwiceCentreY(r) > TwiceCentreY(me)) below = true;
     });
@@ -701,17 +712,12 @@ void SweepSideBySide(std::vector<SideMover>& ms, const std::vector<SideLink>& li
     }
 }
 
-// The side each of two inside each other parts to: where its middle lies; with one middle,
-// the side it came from in the step; with one move too, the older one (the smaller id)
-// goes left.
-bool PartsLeft(const SideMover& sa, const SideMover& sb) {
-    const cStageChara& a = *sa.c;
-    const cStageChara& b = *sb.c;
-    const RectD ra = RectOf(a), rb = RectOf(b);
-    if (TwiceCentreX(ra) != TwiceCentreX(rb)) return TwiceCentreX(ra) < TwiceCentreX(rb);
-    const double ma = ra.left - a.m_rcPrevStep.left, mb = rb.left - b.m_rcPrevStep.left;
-    if (ma != mb) return ma > mb;
-    return a.m_nId < b.m_nId;
+// Which of two inside each other parts to the left: by the rule of sides, where each stands
+// now; two alike in all of that by the order they were placed (the older one on the left):
+// nothing else tells them apart.
+bool PartsLeft(const SideMover& a, const SideMover& b) {
+    const int order = SideOrder(*a.c, RectOf(*a.c), *b.c, RectOf(*b.c));
+    return order != 0 ? order < 0 : a.c->m_nId < b.c->m_nId;
 }
 
 // The farthest a body goes from x `from` (clear of the map's walls) toward `to` at the height
@@ -1040,8 +1046,8 @@ Meeting Side(Meets kind, bool right) {
 }
 
 // Beside the object, by where it stands.
-Meeting ByPlace(const Mover& m, const RectD& r) {
-    return Side(Meets::kSideByPlace, SolidOnRight(r, m.me, m.obj.m_dVX));
+Meeting ByPlace(const Mover& m, const cStageChara& s, const RectD& r) {
+    return Side(Meets::kSideByPlace, ObjectLeftOf(m.obj, m.me, s, r));
 }
 
 // A solid moving across the object (the two closing on x in this step) that came in from a
@@ -1049,13 +1055,13 @@ Meeting ByPlace(const Mover& m, const RectD& r) {
 // above: an object the stage's end holds, and the squeeze spares, is never thrown out
 // through the solid. Past its far edge the solid is leaving the object: it passes over it.
 // Not moving across it, where they stand decides.
-Meeting ByMove(const Mover& m, const RectD& r, const RectD& prev) {
+Meeting ByMove(const Mover& m, const cStageChara& s, const RectD& r, const RectD& prev) {
     const double across = (r.left - m.me.left) - (prev.left - m.mePrev.left);
     if (across < 0.0)
         return prev.right > m.mePrev.right ? Side(Meets::kSideByMove, true) : Meeting{};
     if (across > 0.0)
         return prev.left < m.mePrev.left ? Side(Meets::kSideByMove, false) : Meeting{};
-    return ByPlace(m, r);
+    return ByPlace(m, s, r);
 }
 
 // What the object rides lies under it, however deep a lift has carried it into it; and the
@@ -1136,7 +1142,7 @@ Meeting Classify(Mover& m, const cStageChara& s, const RectD& r, Met met) {
     // overlap least, aside by where they stand, up onto it, or down under it, which presses
     // it as a solid coming down does (squeezed on the ground).
     if (met == Met::kPlaced) {
-        if (overlapY > overlapX) return ByPlace(m, r);
+        if (overlapY > overlapX) return ByPlace(m, s, r);
         if (TwiceCentreY(r) > TwiceCentreY(me)) return Landing(Meets::kLanding, r);
         return {Meets::kFromBelow, false, true};
     }
@@ -1164,7 +1170,7 @@ Meeting Classify(Mover& m, const cStageChara& s, const RectD& r, Met met) {
     // Otherwise where they stand decides.
     if (lowerHalf) {
         if (overlapY <= overlapX) return Landing(Meets::kLanding, r);
-        return ByPlace(m, r);
+        return ByPlace(m, s, r);
     }
     if (obj.m_dVY > 2.0 / m.f && prev.Overlaps(me) && prev.top > mePrev.top)
         return Landing(Meets::kLanding, r);
@@ -1184,7 +1190,7 @@ Meeting Classify(Mover& m, const cStageChara& s, const RectD& r, Met met) {
     if (onHead && ((r.bottom < me.bottom && overlapY - overlapPrevY > 0.4 / m.f) ||
                    (prev.Overlaps(me) && prev.top < mePrev.top)))
         return {Meets::kFromBelow};
-    return ByMove(m, r, prev);
+    return ByMove(m, s, r, prev);
 }
 
 // What the solids do to the object in one call, gathered before any of it is applied.
@@ -1433,7 +1439,7 @@ void PushOut(const Solids& at, cChara& obj, int axis) {
         if (!r.Overlaps(me)) return;
         if (!RidesOn(obj, s)) pushedByOther = true;
         if (axis == 0) {
-            if (TwiceCentreX(r) < TwiceCentreX(me))
+            if (!ObjectLeftOf(obj, me, s, r))
                 c.left = std::max(c.left, StopBeside(r, obj.m_nBodyWidth, false));
             else
                 c.right = std::min(c.right, StopBeside(r, obj.m_nBodyWidth, true));
