@@ -618,8 +618,9 @@ bool Play::ReachesPasser(size_t k, const std::vector<Seen>& at,
 }
 
 void Play::Fail(Rule rule, uint32_t frame, uint32_t step, const std::string& what) {
+    // The first it broke at: the shivers are judged after the play, the rest step by step.
     Break& b = breaks[rule];
-    if (b.broke) return;
+    if (b.broke && (b.frame < frame || (b.frame == frame && b.step <= step))) return;
     b = {true, frame, step, what};
 }
 
@@ -803,7 +804,7 @@ void Play::Run() {
     for (std::vector<Seen>& seen : frames) seen.resize(who.size());
     // 3. Piled or pressed, none shivers: no A, B, A of its drawn place in three frames where
     // nothing that passes through blocks touches its heap.
-    for (size_t f = 2; f < frames.size() && !breaks[kPile].broke; ++f)
+    for (size_t f = 2; f < frames.size() && (!breaks[kPile].broke || f < breaks[kPile].frame); ++f)
         for (size_t k = 0; k < who.size(); ++k) {
             const Seen &a = frames[f - 2][k], &b = frames[f - 1][k], &c = frames[f][k];
             if (!StopsAtSolids(who[k].kind) || !a.present || !b.present || !c.present) continue;
