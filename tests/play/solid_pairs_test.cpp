@@ -1458,7 +1458,7 @@ const Row kRows[] = {
     // Level bottoms over its head, one still and one coming down: whichever is listed first,
     // the hero is stopped alike.
     {"hero bumps its head on a still and a falling block, level", kHero, kFalling, kHeadBump, {1},
-     20, 80, {}},
+     20, 80, {Stays()}},
     // On two level platforms in one cell, it rides the still one: the other gliding away
     // later carries it nowhere, whichever is listed first.
     {"hero drops onto two platforms in one cell, one glides away", kHero, kGliding, kOntoTwoInOne,
