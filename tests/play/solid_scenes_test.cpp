@@ -40,7 +40,10 @@
 #include "play/stage_run.h"
 #include "support/stage_harness.h"
 
+// A namespace of its own: the test programs are compiled as batches of files, and these
+// names are common ones (Play is the play layer's too).
 namespace {
+namespace scenes {
 
 using wftest::CmdSpec;
 using wftest::DefKind;
@@ -927,4 +930,5 @@ INSTANTIATE_TEST_SUITE_P(AtEveryLevel, SolidScenes, ::testing::Values(1, 5, 10, 
                              return "HitLevel" + std::to_string(info.param);
                          });
 
+}  // namespace scenes
 }  // namespace
