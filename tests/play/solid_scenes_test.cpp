@@ -55,7 +55,7 @@ using wftest::StageSpec;
 // The stage: 20 x 15 blocks (one screen), a ceiling, a floor and walls at both ends; the
 // hero shut in the pocket of columns 1 and 2; all the rest in columns 4 to 18.
 constexpr int kW = 20, kH = 15, kFloor = kH - 1, kFirstCol = 4, kLastCol = kW - 2;
-constexpr int kDefaultScenes = 32;
+constexpr int kDefaultScenes = 48;
 
 enum class Kind {
     kCrate,     // under gravity, no walk
