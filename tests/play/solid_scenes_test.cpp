@@ -15,11 +15,12 @@
 //      solid; pressed or piled, none shivers (its drawn place A, B, A in three frames)
 //      where no such solid touches its heap;
 //   4. nothing leaves the stage but by falling through a hole in the floor;
-//   5. the two list orders play alike: every character, matched by placement, is in the
-//      same place after every frame.
+//   5. the two list orders play alike: every character, matched by placement (characters
+//      alike placed in one cell as a set), is in the same place after every frame.
 // WRENFOLD_SOLID_SCENES=N plays N scenes (default kDefaultScenes), WRENFOLD_SOLID_SEED=S
-// starts their seeds at S. A failing scene prints its stage, the level, the order, and the
-// frame and step at which each rule first broke.
+// starts their seeds at S, WRENFOLD_SOLID_TRACE=F:T prints every place after every step of
+// frames F to T. A failing scene prints its stage, the level, and the frame and step at
+// which each rule first broke in each order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -885,7 +886,6 @@ TEST_P(SolidScenes, HoldEveryRuleAfterEveryStep) {
     const int32_t level = GetParam();
     const int count = EnvNumber("WRENFOLD_SOLID_SCENES", kDefaultScenes);
     const int offset = EnvNumber("WRENFOLD_SOLID_SEED", 0);
-    // WRENFOLD_SOLID_TRACE=F:T prints every place after every step of frames F to T.
     const std::string trace =
         std::getenv("WRENFOLD_SOLID_TRACE") ? std::getenv("WRENFOLD_SOLID_TRACE") : "";
     std::ostringstream failing;
