@@ -640,10 +640,13 @@ void Play::Judge(uint32_t frame, uint32_t step) {
             // pressed by its own kind alone, crushed by them; with none near, vanished.
             if (Dot(was.box.b) >= Dots(kFloor)) continue;
             if (stops && ReachesPasser(k, prev_, now_)) continue;
+            // Another near it, anywhere on its way in the step, pressed it.
             bool pressed = false;
-            for (size_t j = 0; j < who.size(); ++j)
-                pressed =
-                    pressed || (j != k && prev_[j].present && Near(was.box, prev_[j].box, 2.0));
+            for (size_t j = 0; j < who.size(); ++j) {
+                if (j == k || !prev_[j].present) continue;
+                const Box way = now_[j].present ? Union(prev_[j].box, now_[j].box) : prev_[j].box;
+                pressed = pressed || Near(was.box, way, 2.0);
+            }
             Fail(stops && pressed ? kPile : kLeaves, frame, step,
                  Name(k) + " is gone from " + Where(was.box) +
                      (pressed ? " with no solid passing through blocks pressing it"
