@@ -6,8 +6,10 @@
 // the hit levels it is played at, and what the player sees: where the mover is (within the
 // tolerance the row gives, in dots), the frames in which its flows of touching and standing
 // on a block character and the solid's flows of being ridden start (a flow that a step
-// starts runs in the next frame), the frames it stands on a block, and whether it is crushed
-// and how. A row whose mover is a stage character is played in both list orders, the solid
+// starts runs in the next frame), the frames it stands on a block, whether it is crushed and
+// how, and of all the block characters together (a pen a dispenser fills, a corridor of
+// walkers) whether two are inside each other, how high and wide they pile and how many are
+// gone. A row whose mover is a stage character is played in both list orders, the solid
 // listed before the mover and after it: what the player sees must not change.
 #include <gtest/gtest.h>
 
@@ -1458,7 +1460,7 @@ const Row kRows[] = {
     // Level bottoms over its head, one still and one coming down: whichever is listed first,
     // the hero is stopped alike.
     {"hero bumps its head on a still and a falling block, level", kHero, kFalling, kHeadBump, {1},
-     20, 80, {}},
+     20, 80, {Stays()}},
     // On two level platforms in one cell, it rides the still one: the other gliding away
     // later carries it nowhere, whichever is listed first.
     {"hero drops onto two platforms in one cell, one glides away", kHero, kGliding, kOntoTwoInOne,

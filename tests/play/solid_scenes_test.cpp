@@ -15,11 +15,12 @@
 //      solid; pressed or piled, none shivers (its drawn place A, B, A in three frames)
 //      where no such solid touches its heap;
 //   4. nothing leaves the stage but by falling through a hole in the floor;
-//   5. the two list orders play alike: every character, matched by placement, is in the
-//      same place after every frame.
+//   5. the two list orders play alike: every character, matched by placement (characters
+//      alike placed in one cell as a set), is in the same place after every frame.
 // WRENFOLD_SOLID_SCENES=N plays N scenes (default kDefaultScenes), WRENFOLD_SOLID_SEED=S
-// starts their seeds at S. A failing scene prints its stage, the level, the order, and the
-// frame and step at which each rule first broke.
+// starts their seeds at S, WRENFOLD_SOLID_TRACE=F:T prints every place after every step of
+// frames F to T. A failing scene prints its stage, the level, and the frame and step at
+// which each rule first broke in each order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,7 +41,10 @@
 #include "play/stage_run.h"
 #include "support/stage_harness.h"
 
+// A namespace of its own: the test programs are compiled as batches of files, and these
+// names are common ones (Play is the play layer's too).
 namespace {
+namespace scenes {
 
 using wftest::CmdSpec;
 using wftest::DefKind;
@@ -52,7 +56,7 @@ using wftest::StageSpec;
 // The stage: 20 x 15 blocks (one screen), a ceiling, a floor and walls at both ends; the
 // hero shut in the pocket of columns 1 and 2; all the rest in columns 4 to 18.
 constexpr int kW = 20, kH = 15, kFloor = kH - 1, kFirstCol = 4, kLastCol = kW - 2;
-constexpr int kDefaultScenes = 32;
+constexpr int kDefaultScenes = 48;
 
 enum class Kind {
     kCrate,     // under gravity, no walk
@@ -618,8 +622,9 @@ bool Play::ReachesPasser(size_t k, const std::vector<Seen>& at,
 }
 
 void Play::Fail(Rule rule, uint32_t frame, uint32_t step, const std::string& what) {
+    // The first it broke at: the shivers are judged after the play, the rest step by step.
     Break& b = breaks[rule];
-    if (b.broke) return;
+    if (b.broke && (b.frame < frame || (b.frame == frame && b.step <= step))) return;
     b = {true, frame, step, what};
 }
 
@@ -635,10 +640,13 @@ void Play::Judge(uint32_t frame, uint32_t step) {
             // pressed by its own kind alone, crushed by them; with none near, vanished.
             if (Dot(was.box.b) >= Dots(kFloor)) continue;
             if (stops && ReachesPasser(k, prev_, now_)) continue;
+            // Another near it, anywhere on its way in the step, pressed it.
             bool pressed = false;
-            for (size_t j = 0; j < who.size(); ++j)
-                pressed =
-                    pressed || (j != k && prev_[j].present && Near(was.box, prev_[j].box, 2.0));
+            for (size_t j = 0; j < who.size(); ++j) {
+                if (j == k || !prev_[j].present) continue;
+                const Box way = now_[j].present ? Union(prev_[j].box, now_[j].box) : prev_[j].box;
+                pressed = pressed || Near(was.box, way, 2.0);
+            }
             Fail(stops && pressed ? kPile : kLeaves, frame, step,
                  Name(k) + " is gone from " + Where(was.box) +
                      (pressed ? " with no solid passing through blocks pressing it"
@@ -685,11 +693,12 @@ void Play::Judge(uint32_t frame, uint32_t step) {
         if (!was.present) continue;
         const Box& a = was.box;
         // 2. A stopper keeps to the line it glides along but where a solid passing through
-        // blocks moves it.
-        if (kind == Kind::kStopper && !Parting(k)) {
+        // blocks moves it (or, gliding up or down, where it parts sideways from one placed
+        // inside it).
+        if (kind == Kind::kStopper) {
             const bool across = who[k].dir == kLeft || who[k].dir == kRight;
             const int off = across ? Dot(b.t) - Dot(a.t) : Dot(b.l) - Dot(a.l);
-            if (off != 0 && !ReachesPasser(k, prev_, now_))
+            if (off != 0 && (across || !Parting(k)) && !ReachesPasser(k, prev_, now_))
                 Fail(kClimbs, frame, step,
                      Name(k) + " moved " + std::to_string(off) + " dots off its line, to " +
                          Where(b));
@@ -803,7 +812,7 @@ void Play::Run() {
     for (std::vector<Seen>& seen : frames) seen.resize(who.size());
     // 3. Piled or pressed, none shivers: no A, B, A of its drawn place in three frames where
     // nothing that passes through blocks touches its heap.
-    for (size_t f = 2; f < frames.size() && !breaks[kPile].broke; ++f)
+    for (size_t f = 2; f < frames.size() && (!breaks[kPile].broke || f < breaks[kPile].frame); ++f)
         for (size_t k = 0; k < who.size(); ++k) {
             const Seen &a = frames[f - 2][k], &b = frames[f - 1][k], &c = frames[f][k];
             if (!StopsAtSolids(who[k].kind) || !a.present || !b.present || !c.present) continue;
@@ -881,7 +890,6 @@ TEST_P(SolidScenes, HoldEveryRuleAfterEveryStep) {
     const int32_t level = GetParam();
     const int count = EnvNumber("WRENFOLD_SOLID_SCENES", kDefaultScenes);
     const int offset = EnvNumber("WRENFOLD_SOLID_SEED", 0);
-    // WRENFOLD_SOLID_TRACE=F:T prints every place after every step of frames F to T.
     const std::string trace =
         std::getenv("WRENFOLD_SOLID_TRACE") ? std::getenv("WRENFOLD_SOLID_TRACE") : "";
     std::ostringstream failing;
@@ -926,4 +934,5 @@ INSTANTIATE_TEST_SUITE_P(AtEveryLevel, SolidScenes, ::testing::Values(1, 5, 10, 
                              return "HitLevel" + std::to_string(info.param);
                          });
 
+}  // namespace scenes
 }  // namespace
