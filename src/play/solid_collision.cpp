@@ -243,10 +243,11 @@ void ForEachSolidNear(const Solids& at, const cChara& obj, Fn fn) {
         fn);
 }
 
-// Whether a solid stops at other solids itself (it does not pass through blocks): two
-// such meeting on a side share the way back between them.
-bool StopsAtSolids(const cStageChara& s) {
-    return !PassesBlocks(s);
+// Whether a solid stops at other solids itself (under gravity, or flying and stopped by
+// blocks; one that passes through blocks or dies at them does not): such ones meet one
+// another as the block characters settle, none pushing another.
+bool StopsAtSolids(const cChara& s) {
+    return !s.m_bGravityOff || s.m_nMoveKind == 1;
 }
 
 // Where the block characters that stop at solids beside the object (standing at `me`) hold
@@ -427,6 +428,33 @@ Entry EntryOf(const cStageChara& s, const RectD& cur, const cChara& obj) {
 // solid itself, and dies at it then in block mode 2.
 void PushOut(const Solids& at, cChara& obj, int axis);
 
+// Whether two bodies at the step's start stood side by side (sharing a dot row and not a
+// dot column), one inside the other, or one over the other (sharing no dot row).
+enum class Stood { kSideBySide, kInside, kOverUnder };
+Stood StoodAt(const RectD& a, const RectD& b) {
+    const double x = std::min(a.right, b.right) - std::max(a.left, b.left) + 1.0;
+    const double y = std::min(a.bottom, b.bottom) - std::max(a.top, b.top) + 1.0;
+    if (y < 1.0) return Stood::kOverUnder;
+    return x < 1.0 ? Stood::kSideBySide : Stood::kInside;
+}
+
+// An object that commands move and a block character, both stopping at solids, one over the
+// other at the step's start (or inside each other, not aside): going down into the one
+// under it where that has settled, the object stops on it (`down`: the most its y may be);
+// going up into the one over it, it stops under it (`up`: the least).
+void StopOverUnder(const cChara& obj, const cStageChara& s, double& down, double& up) {
+    const RectD& mePrev = obj.m_rcPrevStep;
+    const RectD me = RectOf(obj), now = RectOf(s);
+    if (StoodAt(mePrev, s.m_rcPrevStep) == Stood::kSideBySide) return;
+    if (std::min(me.right, now.right) - std::max(me.left, now.left) + 1.0 <= 0.0) return;
+    if (TwiceCentreY(mePrev) < TwiceCentreY(s.m_rcPrevStep)) {
+        if (obj.m_dVY > 0.0 && TruncToInt32(me.bottom) >= TruncToInt32(now.top))
+            down = std::min(down, std::max(now.top - obj.m_nBodyHeight, mePrev.top));
+    } else if (obj.m_dVY < 0.0 && TruncToInt32(me.top) <= TruncToInt32(now.bottom)) {
+        up = std::max(up, std::min(now.bottom + 1.0, mePrev.top));
+    }
+}
+
 int CollideMoved(const Solids& at, cChara& obj) {
     const double w = obj.m_nBodyWidth;
     const double h = obj.m_nBodyHeight;
@@ -436,12 +464,17 @@ int CollideMoved(const Solids& at, cChara& obj) {
     // Block characters that stop at solids settled beside it before hold it where it stands;
     // the others that stop at solids meet it only from above or below.
     const RectD before = RectOf(obj);
+    // Settling among the block characters, one that stops at solids stops at those that do
+    // too: it goes over or under them no further than where they settled (it never pushes
+    // them); beside them, it was settled along x.
+    const bool settling = at.moved && StopsAtSolids(obj);
+    double stopDown = kInf, stopUp = -kInf;
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& cur) {
-        Entry e = EntryOf(s, cur, obj);
-        if (at.moved && StopsAtSolids(s)) {
-            if (at.Beside(obj, s)) return;
-            e.left = e.right = false;
+        if (settling && StopsAtSolids(s)) {
+            StopOverUnder(obj, s, stopDown, stopUp);
+            return;
         }
+        const Entry e = EntryOf(s, cur, obj);
         if (e.left) {
             c.left = std::max(c.left, StopBeside(cur, w, false));
         } else if (e.right && StopBeside(cur, w, true) < c.right) {
@@ -457,6 +490,14 @@ int CollideMoved(const Solids& at, cChara& obj) {
     });
     StartTouches(at, obj,
                  [&](const cStageChara& s, const RectD& r) { return EntryOf(s, r, obj).Any(); });
+    if (obj.m_dY > stopDown) {
+        obj.m_abContact[kBottom] = 1;
+        SetY(obj, stopDown);
+    }
+    if (obj.m_dY < stopUp) {
+        obj.m_abContact[kTop] = 1;
+        SetY(obj, stopUp);
+    }
     if (c.hasLeft()) obj.m_abContact[kLeft] = 1;
     if (c.hasTop()) obj.m_abContact[kTop] = 1;
     const bool intoLeft = c.hasLeft() && obj.m_dVX < 0.0;
@@ -580,16 +621,6 @@ struct SideLink {
     bool parted;         // they stood inside each other and parted
 };
 
-// Whether two bodies at the step's start stood side by side (sharing a dot row and not a
-// dot column), one inside the other, or one over the other (sharing no dot row).
-enum class Stood { kSideBySide, kInside, kOverUnder };
-Stood StoodAt(const RectD& a, const RectD& b) {
-    const double x = std::min(a.right, b.right) - std::max(a.left, b.left) + 1.0;
-    const double y = std::min(a.bottom, b.bottom) - std::max(a.top, b.top) + 1.0;
-    if (y < 1.0) return Stood::kOverUnder;
-    return x < 1.0 ? Stood::kSideBySide : Stood::kInside;
-}
-
 // The gap left between two linked, beyond touching (less than 0: inside each other).
 double Gap(const std::vector<SideMover>& ms, const SideLink& k) {
     return ms[k.right].x - ms[k.left].x - ms[k.left].width + k.allow;
@@ -625,18 +656,22 @@ void SideSpeeds(const std::vector<SideMover>& ms, const std::vector<SideLink>& l
             const size_t l = links[k].left, r = links[k].right;
             const double closing = u[l] - u[r];
             if (closing <= kTouch) continue;
-            // What each has toward the other, of its own and of what carries it, less what it
-            // has given already: the one on the left slows down, the one on the right up.
+            // What each has toward the other: of its own, down (the one on the left) or up
+            // to the speed of what carries it, then of what carries it toward the other, to
+            // standing. Never past standing or past its own speed the other way.
             const SideMover &ml = ms[l], &mr = ms[r];
-            const double ownL = std::max(0.0, ml.move - ml.pace), byL = std::max(0.0, ml.pace);
-            const double ownR = std::max(0.0, mr.pace - mr.move), byR = std::max(0.0, -mr.pace);
-            const double usedL = std::max(0.0, ml.move - u[l]);
-            const double usedR = std::max(0.0, u[r] - mr.move);
+            const double lowL = std::min(ml.move, std::min(ml.pace, 0.0));
+            const double paceL = std::max(ml.pace, lowL);
+            const double highR = std::max(mr.move, std::max(mr.pace, 0.0));
+            const double paceR = std::min(mr.pace, highR);
+            // One held back the other way by another it meets gives nothing here: that would
+            // send it back into that one.
+            const bool canL = u[l] <= ml.move, canR = u[r] >= mr.move;
             double gl = 0.0, gr = 0.0;
-            const double left =
-                Share(closing, std::max(0.0, ownL - usedL), std::max(0.0, ownR - usedR), gl, gr);
-            Share(left, std::max(0.0, byL - std::max(0.0, usedL - ownL)),
-                  std::max(0.0, byR - std::max(0.0, usedR - ownR)), gl, gr);
+            const double left = Share(closing, canL ? std::max(0.0, u[l] - paceL) : 0.0,
+                                      canR ? std::max(0.0, paceR - u[r]) : 0.0, gl, gr);
+            Share(left, canL ? std::max(0.0, std::min(u[l] - gl, paceL) - lowL) : 0.0,
+                  canR ? std::max(0.0, highR - std::max(u[r] + gr, paceR)) : 0.0, gl, gr);
             next[l] = std::min(next[l], u[l] - gl);
             next[r] = std::max(next[r], u[r] + gr);
         }
