@@ -800,10 +800,17 @@ bool PartInside(std::vector<SideMover>& ms, const std::vector<SideLink>& links) 
         if (!inside[i] && !rows[root(i)].empty()) rows[root(i)].push_back(i);
     // Pools of neighbours that part as one: where each stands less the widths of those
     // before it in the row, averaged over the pool's parting ones, or over those that hold.
+    // Each by how firmly it holds: 0 it parts, 1 it holds (one beside those inside each
+    // other), 2 nothing moves it (it takes no step, or a wall holds it); a pool stands where
+    // its firmest stand.
     struct Pool {
-        double sum = 0.0, holdSum = 0.0;
-        size_t count = 0, holds = 0, members = 0;
-        double At() const { return holds ? holdSum / double(holds) : sum / double(count); }
+        double sum[3] = {};
+        size_t count[3] = {}, members = 0;
+        double At() const {
+            for (int k = 2; k >= 0; --k)
+                if (count[k]) return sum[k] / double(count[k]);
+            return 0.0;
+        }
     };
     for (std::vector<size_t>& row : rows) {
         if (row.empty()) continue;
@@ -815,36 +822,39 @@ bool PartInside(std::vector<SideMover>& ms, const std::vector<SideLink>& links) 
         for (size_t n = 0; n < row.size(); ++n) {
             at[n] = want[n] = ms[row[n]].start - before;
             before += ms[row[n]].width;
-            holds[n] = !inside[row[n]] || !ms[row[n]].stepped;
+            holds[n] = !ms[row[n]].stepped ? 2 : inside[row[n]] ? 0 : 1;
         }
         // Parted where the map would hold one of them, it holds there; parted again.
-        for (int tries = 0; tries < 3; ++tries) {
+        for (size_t tries = 0; tries <= row.size(); ++tries) {
             std::vector<Pool> pools;
             for (size_t n = 0; n < row.size(); ++n) {
                 Pool p;
                 p.members = 1;
-                (holds[n] ? p.holdSum : p.sum) = at[n];
-                ++(holds[n] ? p.holds : p.count);
+                p.sum[holds[n]] = at[n];
+                p.count[holds[n]] = 1;
                 pools.push_back(p);
                 while (pools.size() > 1 && pools[pools.size() - 2].At() > pools.back().At()) {
                     Pool& a = pools[pools.size() - 2];
                     const Pool& b = pools.back();
-                    a.sum += b.sum, a.holdSum += b.holdSum;
-                    a.count += b.count, a.holds += b.holds, a.members += b.members;
+                    for (int k = 0; k < 3; ++k) a.sum[k] += b.sum[k], a.count[k] += b.count[k];
+                    a.members += b.members;
                     pools.pop_back();
                 }
             }
+            // Those nothing moves stay where they are, even where those beside them cannot
+            // all fit between them.
             size_t n = 0;
             for (const Pool& p : pools)
-                for (size_t k = 0; k < p.members; ++k, ++n) want[n] = p.At();
+                for (size_t k = 0; k < p.members; ++k, ++n)
+                    want[n] = holds[n] == 2 ? at[n] : p.At();
             bool walled = false;
             for (n = 0; n < row.size(); ++n) {
-                if (holds[n] || want[n] == at[n]) continue;
+                if (holds[n] == 2 || want[n] == at[n]) continue;
                 SideMover& m = ms[row[n]];
                 const double x = WallClear(*m.c, m.start, m.start + want[n] - at[n]);
                 if (x != m.start + want[n] - at[n]) {
                     at[n] += x - m.start;
-                    holds[n] = 1;
+                    holds[n] = 2;
                     walled = true;
                 }
             }
