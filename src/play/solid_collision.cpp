@@ -469,12 +469,19 @@ int CollideMoved(const Solids& at, cChara& obj) {
     // them); beside them, it was settled along x.
     const bool settling = at.moved && StopsAtSolids(obj);
     double stopDown = kInf, stopUp = -kInf;
+    // The solids met, for their touches: a few, kept here, or looked for again past that.
+    std::array<cStageChara*, 8> touched;
+    size_t touches = 0;
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& cur) {
+        const Entry e = EntryOf(s, cur, obj);
+        if (e.Any() && !at.Beside(obj, s)) {
+            if (touches < touched.size()) touched[touches] = &s;
+            ++touches;
+        }
         if (settling && StopsAtSolids(s)) {
             StopOverUnder(obj, s, stopDown, stopUp);
             return;
         }
-        const Entry e = EntryOf(s, cur, obj);
         if (e.left) {
             c.left = std::max(c.left, StopBeside(cur, w, false));
         } else if (e.right && StopBeside(cur, w, true) < c.right) {
@@ -488,8 +495,14 @@ int CollideMoved(const Solids& at, cChara& obj) {
             bottomSolid = &s;
         }
     });
-    StartTouches(at, obj,
-                 [&](const cStageChara& s, const RectD& r) { return EntryOf(s, r, obj).Any(); });
+    if (touches <= touched.size()) {
+        for (size_t i = 0; i < touches; ++i)
+            obj.StartFlowsByTrigger(kTriggerTouchedBlockChara, touched[i]);
+    } else {
+        StartTouches(at, obj, [&](const cStageChara& s, const RectD& r) {
+            return EntryOf(s, r, obj).Any();
+        });
+    }
     if (obj.m_dY > stopDown) {
         obj.m_abContact[kBottom] = 1;
         SetY(obj, stopDown);
@@ -1562,6 +1575,8 @@ void PushOutOfSolids(StageRun& run, cChara& obj, int axis) {
     PushOut({run}, obj, axis);
 }
 
+namespace {
+
 // What a rider stands on in this step: what it rides, and, while its middle stood over both
 // at the step's start, every solid whose top is level with that one's (`level`, the ridden
 // among them). It rides the one a landing would choose (so one that starts to move from
@@ -1588,6 +1603,8 @@ cStageChara& Footing(StageRun& run, cChara& rider, cStageChara& ridden,
     return *best;
 }
 
+}  // namespace
+
 void RideSolid(StageRun& run, cChara& obj) {
     if (obj.m_bGravityOff) return;
     if (!obj.Rides()) {
@@ -1595,8 +1612,11 @@ void RideSolid(StageRun& run, cChara& obj) {
         return;
     }
     cStageChara* solid = FindSolid(run, obj.RiddenId());
+    // A block character rides on as it lands again, every step it settles (see
+    // ClassifyBlocks).
     std::vector<cStageChara*> level;
-    if (solid) solid = &Footing(run, obj, *solid, level);
+    if (solid && !obj.m_Def.m_bBlockChara) solid = &Footing(run, obj, *solid, level);
+    if (solid && level.empty()) level.push_back(solid);
     obj.SetPace(solid ? solid->m_dX - obj.RiddenRect().left : 0.0);
     if (!solid) return;
     obj.EndAir();
