@@ -1163,8 +1163,9 @@ Meeting ClassifyBlocks(Mover& m, const cStageChara& s, const RectD& r, Met met) 
         if (std::min(m.me.right, now.right) - std::max(m.me.left, now.left) + 1.0 > 0.0)
             return Landing(Meets::kRiding, now.top);
     }
-    if (const std::optional<double> top = Ground(m, s, r, met))
-        return Landing(Meets::kRiding, TopMet(m, s, *top));
+    // One level with it is ground alike, where it has settled: of the two it stands on the
+    // higher, whichever it came to ride first.
+    if (Ground(m, s, r, met)) return Landing(Meets::kRiding, RectOf(s).top);
     // Settled side by side: where it holds the object is asked once all have met it.
     if (m.at.Beside(m.obj, s)) return {};
     const RectD& prev = s.m_rcPrevStep;
