@@ -155,44 +155,26 @@ bool StopsRiseFirst(const RectD& r, double rVy, double top, double vy) {
     return r.bottom + 1.0 > top || (r.bottom + 1.0 == top && rVy > vy);
 }
 
-// A block character that stops at solids and one settled beside it along x in the step:
-// which side the other is on, and where the other stood once settled.
-struct Neighbour {
-    uint32_t self, other;
-    bool right;
-    RectD at;
-    bool operator<(const Neighbour& o) const {
-        return self != o.self ? self < o.self : other < o.other;
-    }
-};
+// Block characters that stop at solids settled side by side along x in the step: the
+// pairs of their ids, each pair both ways, in the order of the first.
+using Neighbours = std::vector<std::pair<uint32_t, uint32_t>>;
 
 // Where an object meets the solids: where they stand, or, while the block characters
 // settle against one another, where each stood once all of them had moved in the step
 // (`moved`, in the order of the block character list). Then no block character meets
 // another where that one's own settling has put it, and the list order changes nothing.
-// Those that stop at solids and stood side by side were settled along x before (`sides`,
-// each pair both ways, in the order of their ids): every other meeting takes them as
-// they were left there.
+// Those that stop at solids and stood side by side were settled along x before (`sides`):
+// every other meeting takes them as they were left there.
 struct Solids {
     StageRun& run;
     const std::vector<RectD>* moved = nullptr;
-    const std::vector<Neighbour>* sides = nullptr;
+    const Neighbours* sides = nullptr;
     const std::vector<RectD>* swept = nullptr;  // what each swept, to where it stood then
 
-    // Those settled beside the object.
-    std::pair<const Neighbour*, const Neighbour*> Beside(const cChara& obj) const {
-        if (!sides || sides->empty()) return {nullptr, nullptr};
-        const auto lo =
-            std::lower_bound(sides->begin(), sides->end(), Neighbour{obj.m_nId, 0, false, {}});
-        auto hi = lo;
-        while (hi != sides->end() && hi->self == obj.m_nId) ++hi;
-        return {sides->data() + (lo - sides->begin()), sides->data() + (hi - sides->begin())};
-    }
+    // Whether the object and the solid were settled side by side.
     bool Beside(const cChara& obj, const cStageChara& s) const {
-        const auto [lo, hi] = Beside(obj);
-        for (const Neighbour* b = lo; b != hi; ++b)
-            if (b->other == s.m_nId) return true;
-        return false;
+        return sides &&
+               std::binary_search(sides->begin(), sides->end(), std::pair{obj.m_nId, s.m_nId});
     }
 };
 
@@ -929,7 +911,7 @@ std::vector<SideLink> LinkSideBySide(std::vector<SideMover>& ms, bool parting) {
 // Settles the moved block characters that stop at solids, with those that stand, side by
 // side: moves them, sets their contacts (on the side where one was stopped short of its
 // move) and starts the flows of touching of those that met. The pairs it settled.
-std::vector<Neighbour> SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& moved) {
+Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& moved) {
     std::vector<SideMover> ms;
     std::vector<const cStageChara*> steppedList(moved.begin(), moved.end());
     std::sort(steppedList.begin(), steppedList.end());
@@ -1010,7 +992,7 @@ std::vector<Neighbour> SettleSideBySide(StageRun& run, const std::vector<cStageC
         }
     }
 
-    std::vector<Neighbour> pairs;
+    Neighbours pairs;
     pairs.reserve(2 * links.size());
     for (size_t i = 0; i < ms.size(); ++i) {
         cStageChara& c = *ms[i].c;
@@ -1031,8 +1013,8 @@ std::vector<Neighbour> SettleSideBySide(StageRun& run, const std::vector<cStageC
     for (const SideLink& k : links) {
         cStageChara& l = *ms[k.left].c;
         cStageChara& r = *ms[k.right].c;
-        pairs.push_back({l.m_nId, r.m_nId, true, RectOf(r)});
-        pairs.push_back({r.m_nId, l.m_nId, false, RectOf(l)});
+        pairs.emplace_back(l.m_nId, r.m_nId);
+        pairs.emplace_back(r.m_nId, l.m_nId);
         // They met: touching now, having come at each other, or parted.
         if (k.parted || (Gap(ms, k) <= kTouch && ms[k.left].move - ms[k.right].move > kTouch)) {
             l.StartFlowsByTrigger(kTriggerTouchedBlockChara, &r);
@@ -1525,7 +1507,7 @@ int CollideSolids(StageRun& run, cChara& obj) {
 }
 
 std::vector<int> SettleBlockCharas(StageRun& run, const std::vector<cStageChara*>& moved) {
-    const std::vector<Neighbour> sides = SettleSideBySide(run, moved);
+    const Neighbours sides = SettleSideBySide(run, moved);
     std::vector<RectD> movedRects, swept;
     for (const cStageChara* s : BlockCharas(run)) {
         movedRects.push_back(RectOf(*s));
