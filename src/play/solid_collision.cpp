@@ -107,6 +107,11 @@ bool RidesOn(const cChara& rider, const cChara& solid) {
     return rider.Rides() && rider.RiddenId() == solid.m_nId;
 }
 
+// ---- Ties -------------------------------------------------------------------------------
+//
+// Every choice between two bodies alike in what a meeting measures, in one place: none goes
+// by where the stage lists them.
+
 // Of two solids whose tops are level under an object, the one it stands on: the one under
 // its middle, then the one standing still in this step, then the one whose middle is
 // nearer its own, then the one placed first. Where they are listed changes nothing.
@@ -154,6 +159,8 @@ bool ObjectLeftOf(const cChara& obj, const RectD& me, const cStageChara& s, cons
 bool StopsRiseFirst(const RectD& r, double rVy, double top, double vy) {
     return r.bottom + 1.0 > top || (r.bottom + 1.0 == top && rVy > vy);
 }
+
+// ---- Where the solids are met -------------------------------------------------------------
 
 // Block characters that stop at solids settled side by side along x in the step: the
 // pairs of their ids, each pair both ways, in the order of the first.
