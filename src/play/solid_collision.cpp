@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -697,7 +698,7 @@ struct SweepRoom {
 };
 
 void SweepSideBySide(std::vector<SideMover>& ms, const std::vector<SideLink>& links,
-                     const std::vector<size_t>& members, const std::vector<size_t>& linked,
+                     std::span<const size_t> members, std::span<const size_t> linked,
                      SweepRoom& room) {
     std::vector<size_t>& active = room.active;
     active.clear();
@@ -970,18 +971,31 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
     for (const SideLink& k : links) group[root(k.left)] = root(k.right);
     for (size_t i = 0; i < ms.size(); ++i)
         if (carrier[i] != ms.size()) group[root(i)] = root(carrier[i]);
-    std::vector<std::vector<size_t>> members(ms.size()), linked(ms.size());
-    for (size_t i = 0; i < ms.size(); ++i) members[root(i)].push_back(i);
-    for (size_t k = 0; k < links.size(); ++k) linked[root(links[k].left)].push_back(k);
+    std::vector<size_t> roots(ms.size()), members(ms.size()), linked(links.size());
+    for (size_t i = 0; i < ms.size(); ++i) roots[i] = root(i), members[i] = i;
+    for (size_t k = 0; k < links.size(); ++k) linked[k] = k;
+    std::sort(members.begin(), members.end(), [&](size_t a, size_t b) {
+        return roots[a] != roots[b] ? roots[a] < roots[b] : a < b;
+    });
+    std::sort(linked.begin(), linked.end(), [&](size_t a, size_t b) {
+        const size_t ra = roots[links[a].left], rb = roots[links[b].left];
+        return ra != rb ? ra < rb : a < b;
+    });
     std::vector<double> carried(ms.size()), free(ms.size());
     for (size_t i = 0; i < ms.size(); ++i) free[i] = ms[i].free;
     SweepRoom room(ms.size());
-    for (size_t g = 0; g < ms.size(); ++g) {
-        if (members[g].empty()) continue;
-        for (size_t pass = 0; pass <= members[g].size(); ++pass) {
-            SweepSideBySide(ms, links, members[g], linked[g], room);
+    for (size_t first = 0, k = 0; first < members.size();) {
+        const size_t g = roots[members[first]];
+        size_t last = first, kLast = k;
+        while (last < members.size() && roots[members[last]] == g) ++last;
+        while (kLast < linked.size() && roots[links[linked[kLast]].left] == g) ++kLast;
+        const std::span<const size_t> group(members.data() + first, last - first);
+        const std::span<const size_t> groupLinks(linked.data() + k, kLast - k);
+        first = last, k = kLast;
+        for (size_t pass = 0; pass <= group.size(); ++pass) {
+            SweepSideBySide(ms, links, group, groupLinks, room);
             bool again = false;
-            for (const size_t i : members[g]) {
+            for (const size_t i : group) {
                 if (carrier[i] == ms.size()) continue;
                 const SideMover& by = ms[carrier[i]];
                 const double cut = by.x - by.end;
