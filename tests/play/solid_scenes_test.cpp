@@ -145,10 +145,24 @@ class Layout {
         return true;
     }
     void Mark(int x, int y, char what) { use_[size_t(y)][size_t(x)] = what; }
+    // Whether one more placed in the row at (x, y) leaves room for all placed there to stand
+    // side by side between the walls: placed inside each other they part aside, and more
+    // than the row holds could only part by climbing onto one another or leaving it. (A
+    // stage made so has no sound outcome; none is made.) Counts the one asked for.
+    bool RoomInRow(int x, int y) {
+        int from = x, to = x;
+        while (from > 0 && !s_.Solid(from - 1, y)) --from;
+        while (to < kW - 1 && !s_.Solid(to + 1, y)) ++to;
+        int& count = inRow_[{y, from}];
+        if (count >= to - from + 1) return false;
+        ++count;
+        return true;
+    }
 
   private:
     Scene& s_;
     std::vector<std::string> use_;
+    std::map<std::pair<int, int>, int> inRow_;
 };
 
 // A run of `tenths` at `speed` in whole blocks, rounded up.
@@ -180,6 +194,7 @@ void AddPens(Scene& s, Layout& l, Dice& d) {
                                    : Kind::kStopper,
                     d.In(left + 1, right - 1), d.In(top + 1, kFloor - 1)};
             p.pen = pen;
+            if (!l.RoomInRow(p.x, p.y)) continue;
             if (p.kind != Kind::kCrate) p.dir = d.Of({kLeft, kRight});
             p.speed = p.kind == Kind::kCrate ? 0 : d.Of({3, 5, 10, 15, 20, 40, 60});
             s.pieces.push_back(p);
@@ -273,6 +288,7 @@ Scene MakeScene(uint64_t seed) {
         } else if (!l.Free(p.x, p.y)) {
             continue;
         }
+        if (!l.RoomInRow(p.x, p.y)) continue;
         if (kind == Kind::kWalker) p.dir = d.Of({kLeft, kRight});
         if (kind == Kind::kStopper) p.dir = d.Of({kLeft, kRight, kUp, kDown});
         if (kind != Kind::kCrate) p.speed = d.Of({3, 5, 10, 15, 20, 30, 40, 60});
@@ -492,6 +508,7 @@ class Play {
     std::string Name(size_t k) const;
     bool ReachesPasser(size_t k, const std::vector<Seen>& at, const std::vector<Seen>& after) const;
     bool StandsOnMap(const Box& b) const;
+    std::vector<uint8_t> Standing(const std::vector<Seen>& at) const;
     bool Carried(size_t k, double& dx) const;
 
     const Scene& s_;
@@ -500,6 +517,7 @@ class Play {
     std::map<uint32_t, int> keyOfId_;
     std::vector<int> summoned_;
     std::vector<Seen> prev_, now_;
+    std::vector<uint8_t> prevStanding_, nowStanding_;
     std::vector<double> penCeiling_;
     // Pairs put inside each other by their placements, until they have parted.
     std::vector<std::pair<size_t, size_t>> parting_;
@@ -576,18 +594,43 @@ bool Play::StandsOnMap(const Box& b) const {
     return false;
 }
 
-// Whether the body stood on block characters before and after the step (its bottom row right
-// above their top rows, a dot or more of their columns shared), the same ones, all moved
-// alike: how far they moved across.
+// Who stands, at one moment: on the map, on a solid that passes through blocks, or on one
+// that stands (its bottom row right above the other's top row, a column shared). Bodies
+// falling together stand on nothing.
+std::vector<uint8_t> Play::Standing(const std::vector<Seen>& at) const {
+    std::vector<size_t> order;
+    for (size_t k = 0; k < at.size(); ++k)
+        if (at[k].present) order.push_back(k);
+    // Whatever one stands on lies lower: from the lowest up.
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return at[a].box.b != at[b].box.b ? at[a].box.b > at[b].box.b : a < b;
+    });
+    std::vector<uint8_t> stands(at.size());
+    for (const size_t k : order) {
+        const Box& me = at[k].box;
+        bool on = !StopsAtSolids(who[k].kind) || StandsOnMap(me);
+        for (size_t j = 0; j < at.size() && !on; ++j) {
+            const Box& o = at[j].box;
+            on = j != k && stands[j] && std::min(me.r, o.r) - std::max(me.l, o.l) >= 0.0 &&
+                 Dot(me.b) + 1 == Dot(o.t);
+        }
+        stands[k] = on;
+    }
+    return stands;
+}
+
+// Whether the body stood on block characters that stand before and after the step (its
+// bottom row right above their top rows, a dot or more of their columns shared), the same
+// ones, all moved alike: how far they moved across.
 bool Play::Carried(size_t k, double& dx) const {
     bool any = false;
     for (size_t j = 0; j < who.size(); ++j) {
-        const auto on = [&](const std::vector<Seen>& at) {
+        const auto on = [&](const std::vector<Seen>& at, const std::vector<uint8_t>& stands) {
             const Box &me = at[k].box, &o = at[j].box;
-            return j != k && at[j].present && std::min(me.r, o.r) - std::max(me.l, o.l) >= 0.0 &&
-                   Dot(me.b) + 1 == Dot(o.t);
+            return j != k && at[j].present && stands[j] &&
+                   std::min(me.r, o.r) - std::max(me.l, o.l) >= 0.0 && Dot(me.b) + 1 == Dot(o.t);
         };
-        const bool before = on(prev_), after = on(now_);
+        const bool before = on(prev_, prevStanding_), after = on(now_, nowStanding_);
         if (!before && !after) continue;
         const double moved = now_[j].box.l - prev_[j].box.l;
         if (before != after || (any && moved != dx)) return false;
@@ -630,6 +673,8 @@ void Play::Fail(Rule rule, uint32_t frame, uint32_t step, const std::string& wha
 
 void Play::Judge(uint32_t frame, uint32_t step) {
     drift_.resize(who.size());
+    prevStanding_ = Standing(prev_);
+    nowStanding_ = Standing(now_);
     for (size_t k = 0; k < who.size(); ++k) {
         const Seen& was = prev_[k];
         const Seen& is = now_[k];
@@ -725,8 +770,9 @@ void Play::Judge(uint32_t frame, uint32_t step) {
                          " with no solid under it rising");
         }
         // 3. Never driven back along its walk (a crate: never moved) but by a solid passing
-        // through blocks: on the map, on block characters (less what they moved), or a
-        // stopper along its line. Summed while it stands so, as a creep of tenths adds up.
+        // through blocks: on the map, on block characters (less what they moved: held back
+        // by others, it may take less of that, down to none), or a stopper along its line.
+        // Summed while it stands so, as a creep of tenths adds up.
         // The map holds a walker at a wall within its last dot: a dot is allowed, and two on
         // block characters, which the map holds the same way.
         Drift& d = drift_[k];
@@ -740,7 +786,8 @@ void Play::Judge(uint32_t frame, uint32_t step) {
             continue;
         }
         const double sign = who[k].dir == kLeft || who[k].dir == kUp ? -1.0 : 1.0;
-        d.at += sign * ((along ? b.t - a.t : b.l - a.l) - carried);
+        const double moved = along ? b.t - a.t : b.l - a.l;
+        d.at += sign * (moved - std::clamp(moved, std::min(carried, 0.0), std::max(carried, 0.0)));
         d.most = std::max(d.most, d.at);
         d.least = std::min(d.least, d.at);
         const double back = kind == Kind::kCrate ? d.most - d.least : d.most - d.at;
@@ -800,7 +847,8 @@ void Play::Run() {
                             h.FrameNumber(), step);
                 for (size_t k = 0; k < now_.size(); ++k)
                     if (now_[k].present)
-                        std::printf(" #%zu (%.3f, %.3f)", k, now_[k].box.l, now_[k].box.t);
+                        std::printf(" #%zu (%.3f, %.3f; %.17g)", k, now_[k].box.l, now_[k].box.t,
+                                    now_[k].box.b);
                 std::printf("\n");
             }
         });
