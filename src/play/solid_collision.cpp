@@ -113,24 +113,33 @@ bool RidesOn(const cChara& rider, const cChara& solid) {
 // Every choice between two bodies alike in what a meeting measures, in one place: none goes
 // by where the stage lists them.
 
-// Of two solids whose tops are level under an object, the one it stands on: the one under
-// its middle, then the one standing still in this step, then the one whose middle is
-// nearer its own, then the one placed first. Where they are listed changes nothing.
-bool BetterFooting(const RectD& me, const cStageChara& a, const RectD& ar, const cStageChara& b,
-                   const RectD& br) {
+// Of two solids whose tops are level under an object, the one it stands on (-1 `a`, 1 `b`,
+// 0 neither): the one under its middle, then the one standing still in this step, then the
+// one whose middle is nearer its own.
+int FootingOrder(const RectD& me, const cStageChara& a, const RectD& ar, const cStageChara& b,
+                 const RectD& br) {
     const double middle = TwiceCentreX(me) / 2;
     const bool aUnder = ar.left <= middle && middle <= ar.right;
     const bool bUnder = br.left <= middle && middle <= br.right;
-    if (aUnder != bUnder) return aUnder;
+    if (aUnder != bUnder) return aUnder ? -1 : 1;
     const auto still = [](const cStageChara& s, const RectD& r) {
         const RectD& p = s.m_rcPrevStep;
         return r.left == p.left && r.top == p.top;
     };
-    if (still(a, ar) != still(b, br)) return still(a, ar);
+    if (still(a, ar) != still(b, br)) return still(a, ar) ? -1 : 1;
     const double aAway = std::fabs(TwiceCentreX(ar) - TwiceCentreX(me));
     const double bAway = std::fabs(TwiceCentreX(br) - TwiceCentreX(me));
-    if (aAway != bAway) return aAway < bAway;
-    return a.m_nId < b.m_nId;
+    if (aAway != bAway) return aAway < bAway ? -1 : 1;
+    return 0;
+}
+
+// The same, two alike in all of that by the one placed first: standing alike and moving
+// alike in the step, either carries the object the same way, and the choice is made again
+// in the next.
+bool BetterFooting(const RectD& me, const cStageChara& a, const RectD& ar, const cStageChara& b,
+                   const RectD& br) {
+    const int order = FootingOrder(me, a, ar, b, br);
+    return order != 0 ? order < 0 : a.m_nId < b.m_nId;
 }
 
 // Of two bodies (`a` standing at `ar`, `b` at `br`), which counts as on the left of the
@@ -646,10 +655,14 @@ double Share(double closing, double a, double b, double& ga, double& gb) {
 // carries it toward the other go, by shares the same way. Every link at once, round by
 // round, so that no order of the list or of the links counts: a queue of n settles in n
 // rounds.
+// A wall a mover has come to (`low` 0: on its left, `high` 0: on its right, else
+// unbounded) stops it there: it goes no further that way, and gives nothing that way.
 void SideSpeeds(const std::vector<SideMover>& ms, const std::vector<SideLink>& links,
                 const std::vector<size_t>& touching, const std::vector<size_t>& active,
+                const std::vector<double>& low, const std::vector<double>& high,
                 std::vector<double>& u, std::vector<double>& next) {
-    for (const size_t i : active) u[i] = ms[i].move;
+    const auto own = [&](size_t i) { return std::clamp(ms[i].move, low[i], high[i]); };
+    for (const size_t i : active) u[i] = own(i);
     for (size_t round = 0; round <= active.size(); ++round) {
         for (const size_t k : touching) {
             next[links[k].left] = u[links[k].left];
@@ -663,13 +676,13 @@ void SideSpeeds(const std::vector<SideMover>& ms, const std::vector<SideLink>& l
             // to the speed of what carries it, then of what carries it toward the other, to
             // standing. Never past standing or past its own speed the other way.
             const SideMover &ml = ms[l], &mr = ms[r];
-            const double lowL = std::min(ml.move, std::min(ml.pace, 0.0));
+            const double lowL = std::max(std::min(ml.move, std::min(ml.pace, 0.0)), low[l]);
             const double paceL = std::max(ml.pace, lowL);
-            const double highR = std::max(mr.move, std::max(mr.pace, 0.0));
+            const double highR = std::min(std::max(mr.move, std::max(mr.pace, 0.0)), high[r]);
             const double paceR = std::min(mr.pace, highR);
             // One held back the other way by another it meets gives nothing here: that would
             // send it back into that one.
-            const bool canL = u[l] <= ml.move, canR = u[r] >= mr.move;
+            const bool canL = u[l] <= own(l), canR = u[r] >= own(r);
             double gl = 0.0, gr = 0.0;
             const double left = Share(closing, canL ? std::max(0.0, u[l] - paceL) : 0.0,
                                       canR ? std::max(0.0, paceR - u[r]) : 0.0, gl, gr);
@@ -691,11 +704,14 @@ void SideSpeeds(const std::vector<SideMover>& ms, const std::vector<SideLink>& l
 // What a sweep works with, kept from one to the next: per mover, its speed and the next, and
 // whether it was hindered and is placed to the dot.
 struct SweepRoom {
-    std::vector<double> u, next;
+    std::vector<double> u, next, lo, hi, low, high;
     std::vector<uint8_t> hindered, placed;
     std::vector<size_t> active, touching;
-    explicit SweepRoom(size_t n) : u(n), next(n), hindered(n), placed(n) {}
+    explicit SweepRoom(size_t n)
+        : u(n), next(n), lo(n), hi(n), low(n), high(n), hindered(n), placed(n) {}
 };
+
+double WallClear(cStageChara& c, double from, double to);
 
 void SweepSideBySide(std::vector<SideMover>& ms, const std::vector<SideLink>& links,
                      std::span<const size_t> members, std::span<const size_t> linked,
@@ -708,16 +724,28 @@ void SweepSideBySide(std::vector<SideMover>& ms, const std::vector<SideLink>& li
     for (const size_t i : members) ms[i].x = ms[i].free;
     if (active.empty()) return;
     std::vector<uint8_t>&hindered = room.hindered, &placed = room.placed;
-    for (const size_t i : active) ms[i].x = ms[i].start, placed[i] = 0, hindered[i] = 0;
-    std::vector<double>&u = room.u, &next = room.next;
+    std::vector<double>&u = room.u, &next = room.next, &lo = room.lo, &hi = room.hi;
+    for (const size_t i : active) {
+        SideMover& m = ms[i];
+        m.x = m.start, placed[i] = 0, hindered[i] = 0;
+        // Held back by another, or going with what carries it, it goes no further than the
+        // map's walls let it from where it began.
+        lo[i] = WallClear(*m.c, m.start, m.start + std::min({0.0, m.pace, m.move}));
+        hi[i] = WallClear(*m.c, m.start, m.start + std::max({0.0, m.pace, m.move}));
+    }
     std::vector<size_t>& touching = room.touching;
     double t = 0.0;
-    // Each meeting links two more that touch: a link's meetings in a step are few.
-    for (size_t meetings = 0; t < 1.0 && meetings <= 4 * linked.size() + 4; ++meetings) {
+    // Each meeting links two more that touch, or brings one to a wall: they are few.
+    const size_t most = 4 * linked.size() + 2 * active.size() + 4;
+    for (size_t meetings = 0; t < 1.0 && meetings <= most; ++meetings) {
         touching.clear();
         for (const size_t k : linked)
             if (Gap(ms, links[k]) <= kTouch) touching.push_back(k);
-        SideSpeeds(ms, links, touching, active, u, next);
+        for (const size_t i : active) {
+            room.low[i] = ms[i].x <= lo[i] + kTouch ? 0.0 : -kInf;
+            room.high[i] = ms[i].x >= hi[i] - kTouch ? 0.0 : kInf;
+        }
+        SideSpeeds(ms, links, touching, active, room.low, room.high, u, next);
         double dt = 1.0 - t;
         for (const size_t n : linked) {
             const SideLink& k = links[n];
@@ -725,7 +753,12 @@ void SweepSideBySide(std::vector<SideMover>& ms, const std::vector<SideLink>& li
             if (gap > kTouch && closing > kTouch) dt = std::min(dt, gap / closing);
         }
         for (const size_t i : active) {
-            ms[i].x += u[i] * dt;
+            if (u[i] < 0.0 && ms[i].x > lo[i] + kTouch)
+                dt = std::min(dt, (ms[i].x - lo[i]) / -u[i]);
+            if (u[i] > 0.0 && ms[i].x < hi[i] - kTouch) dt = std::min(dt, (hi[i] - ms[i].x) / u[i]);
+        }
+        for (const size_t i : active) {
+            ms[i].x = std::clamp(ms[i].x + u[i] * dt, lo[i], hi[i]);
             if (u[i] != ms[i].move) hindered[i] = 1;
         }
         t += dt;
@@ -751,11 +784,14 @@ void SweepSideBySide(std::vector<SideMover>& ms, const std::vector<SideLink>& li
 }
 
 // Which of two inside each other parts to the left: by the rule of sides, where each stands
-// now; two alike in all of that by the order they were placed (the older one on the left):
-// nothing else tells them apart.
+// now; alike in all of that, the one going up (or the less down); two alike in that too by
+// the order they were placed (the older one on the left): nothing else tells them apart,
+// and either way round looks the same.
 bool PartsLeft(const SideMover& a, const SideMover& b) {
     const int order = SideOrder(*a.c, RectOf(*a.c), *b.c, RectOf(*b.c));
-    return order != 0 ? order < 0 : a.c->m_nId < b.c->m_nId;
+    if (order != 0) return order < 0;
+    if (a.c->m_dVY != b.c->m_dVY) return a.c->m_dVY < b.c->m_dVY;
+    return a.c->m_nId < b.c->m_nId;
 }
 
 // The farthest a body goes from x `from` (clear of the map's walls) toward `to` at the height
@@ -1155,8 +1191,9 @@ double TopMet(const Mover& m, const cStageChara& s, double top) {
 // object where it stands (pushed on into it by a solid on its other side, the object is
 // pressed). One over the other, they meet where their columns meet now: the upper one comes
 // down onto the lower one in its own turn (it never presses it), the lower one rising into
-// the upper one of its own (a jump, a knock) is stopped by it; lifted by the map's floor, it
-// lifts the upper one in that one's turn. One inside the other from the step's start, not aside,
+// the upper one of its own (a jump, a knock) is stopped by it; lifted by the map's floor or
+// carried up by what it rides, it lifts one under gravity in that one's turn, and is
+// pressed by one that flies. One inside the other from the step's start, not aside,
 // the upper one goes up onto the lower one. Nothing steps up onto another.
 Meeting ClassifyBlocks(Mover& m, const cStageChara& s, const RectD& r, Met met) {
     // What it rides carries it: it stands on its top every step, where that one has settled
@@ -1182,7 +1219,8 @@ Meeting ClassifyBlocks(Mover& m, const cStageChara& s, const RectD& r, Met met) 
         return TruncToInt32(m.me.bottom) >= TruncToInt32(now.top)
                    ? Landing(Meets::kLanding, TopMet(m, s, now.top))
                    : Meeting{};
-    if (m.obj.m_dVY < 0.0 && TruncToInt32(m.me.top) <= TruncToInt32(now.bottom))
+    if (m.obj.m_dVY < 0.0 && (!m.obj.Rides() || s.m_bGravityOff) &&
+        TruncToInt32(m.me.top) <= TruncToInt32(now.bottom))
         return {Meets::kFromBelow};
     return {};
 }
@@ -1527,6 +1565,7 @@ int CollideSolids(StageRun& run, cChara& obj) {
     return Collide({run}, obj);
 }
 
+
 std::vector<int> SettleBlockCharas(StageRun& run, const std::vector<cStageChara*>& moved) {
     const Neighbours sides = SettleSideBySide(run, moved);
     std::vector<RectD> movedRects, swept;
@@ -1644,7 +1683,15 @@ void MountPlacedRiders(StageRun& run) {
         // Under its feet: not one it was placed in.
         RectD rect;
         cStageChara* below = SolidBelow({run}, c, rect);
-        if (below && rect.top > c.m_dBottom) c.Mount(below->m_nId, rect);
+        if (!below || rect.top <= c.m_dBottom) return;
+        // Placed on two alike (placed in one cell), it lands on one of them as they move
+        // in the first step: nothing tells them apart before that but the list.
+        bool alike = false;
+        ForEachSolid({run}, c, [&](cStageChara& s, const RectD& r) {
+            alike = alike || (&s != below && r.top == rect.top && r.Overlaps(StripBelow(c)) &&
+                              FootingOrder(RectOf(c), s, r, *below, rect) == 0);
+        });
+        if (!alike) c.Mount(below->m_nId, rect);
     };
     for (cPlayer& p : run.objects.players) mount(p);
     for (cStageChara& c : run.objects.charas) mount(c);
