@@ -266,6 +266,21 @@ void Holds(const Solids& at, const cChara& obj, const RectD& me, double& left, d
     });
 }
 
+// The most the y of an object (standing at `me`) may be with the block characters that
+// stop at solids under it, where they have settled: pushed down from above, it is pressed
+// against the highest of them.
+double HeldBelow(const Solids& at, const cChara& obj, const RectD& me) {
+    double most = kInf;
+    if (!at.moved) return most;
+    ForEachSolid(at, obj, [&](cStageChara& s, const RectD&) {
+        const RectD r = RectOf(s);
+        if (StopsAtSolids(s) && TwiceCentreY(r) > TwiceCentreY(me) && r.left <= me.right &&
+            me.left <= r.right)
+            most = std::min(most, r.top - obj.m_nBodyHeight);
+    });
+    return most;
+}
+
 // What is ridden is solid, and solids never rest.
 cStageChara* FindSolid(StageRun& run, uint32_t id) {
     cStageChara* found = nullptr;
@@ -421,10 +436,10 @@ Entry EntryOf(const cStageChara& s, const RectD& cur, const cChara& obj) {
 // Objects that commands move along a fixed path: a solid met on a side stops them (block
 // mode 1) or kills them (2), as a map block would. Met on the right or below, the object
 // takes the candidate when it moved that way itself (or the solid moved on away from it),
-// else it slips out of the solid across the other axis. Met on the left or above, the
-// solid marks that side (with a wall or the view's edge holding the other, the play frame
-// finds the object squeezed); the object takes the candidate only when it moved into the
-// solid itself, and dies at it then in block mode 2.
+// else it slips out of the solid across the other axis. Met on the left or above, it is
+// pushed out on the far side, never left inside (with a wall, the view's edge or a solid
+// holding it there, the play frame finds it squeezed); in block mode 2 it dies at it only
+// when it moved into it itself.
 void PushOut(const Solids& at, cChara& obj, int axis);
 
 // Whether two bodies at the step's start stood side by side (sharing a dot row and not a
@@ -510,20 +525,27 @@ int CollideMoved(const Solids& at, cChara& obj) {
         obj.m_abContact[kTop] = 1;
         SetY(obj, stopUp);
     }
-    if (c.hasLeft()) obj.m_abContact[kLeft] = 1;
-    if (c.hasTop()) obj.m_abContact[kTop] = 1;
-    const bool intoLeft = c.hasLeft() && obj.m_dVX < 0.0;
-    const bool intoTop = c.hasTop() && obj.m_dVY < 0.0;
-    if (obj.m_nMoveKind == 2) return c.hasRight() || c.hasBottom() || intoLeft || intoTop ? 2 : 0;
-    if (intoLeft) {
+    if (obj.m_nMoveKind == 2) {
+        if (c.hasLeft()) obj.m_abContact[kLeft] = 1;
+        if (c.hasTop()) obj.m_abContact[kTop] = 1;
+        const bool intoLeft = c.hasLeft() && obj.m_dVX < 0.0;
+        const bool intoTop = c.hasTop() && obj.m_dVY < 0.0;
+        return c.hasRight() || c.hasBottom() || intoLeft || intoTop ? 2 : 0;
+    }
+    if (c.hasLeft()) {
         obj.m_dAX = 0.0;
+        obj.m_abContact[kLeft] = 1;
         obj.m_bPushed = 1;
         SlideX(obj, c.left);
     }
-    if (intoTop) {
+    if (c.hasTop()) {
         obj.m_dAY = 0.0;
+        obj.m_abContact[kTop] = 1;
         obj.m_bPushed = 1;
-        SetY(obj, c.top);
+        // Onto one that holds it: pressed against it, and stopped there.
+        const double held = HeldBelow(at, obj, RectOf(obj));
+        if (c.top > held) obj.m_abContact[kBottom] = 1;
+        SetY(obj, std::min(c.top, std::max(held, obj.m_dY)));
     }
     if (c.hasRight()) {
         obj.m_dAX = 0.0;
@@ -1389,6 +1411,7 @@ int Commit(const Mover& m, Outcome& o) {
         // Nor is being lifted into the map above: the map holds the object (squeezed, when
         // the solid presses from below), and the solid rises through it.
         if (o.land > obj.m_dY) obj.LeaveRidden();
+        if (o.land < obj.m_dY) o.contact[kTop] = true;
         landed = false;
     }
     if (landed) {
