@@ -859,20 +859,50 @@ void Play::Run() {
     }
     for (std::vector<Seen>& seen : frames) seen.resize(who.size());
     // 3. Piled or pressed, none shivers: no A, B, A of its drawn place in three frames where
-    // nothing that passes through blocks touches its heap.
+    // nothing that passes through blocks touches its heap and all it stands on stands still
+    // (what carries it may carry it to and fro).
+    const auto drawn = [](const Box& x) { return std::pair(Dot(x.l), Dot(x.t)); };
+    const auto carriedToAndFro = [&](size_t k, size_t f) {
+        std::vector<uint8_t> seen(who.size());
+        std::vector<size_t> todo{k};
+        while (!todo.empty()) {
+            const size_t i = todo.back();
+            todo.pop_back();
+            for (size_t j = 0; j < who.size(); ++j) {
+                if (seen[j] || j == i) continue;
+                bool under = false, moved = false;
+                for (size_t g = f - 2; g <= f; ++g) {
+                    const Seen &me = frames[g][i], &o = frames[g][j];
+                    if (!me.present || !o.present) continue;
+                    under = under || (Dot(me.box.b) + 1 == Dot(o.box.t) &&
+                                      std::min(me.box.r, o.box.r) >= std::max(me.box.l, o.box.l));
+                    moved = moved || !frames[f - 2][j].present ||
+                            drawn(o.box) != drawn(frames[f - 2][j].box);
+                }
+                if (!under) continue;
+                if (moved) return true;
+                seen[j] = 1;
+                todo.push_back(j);
+            }
+        }
+        return false;
+    };
     for (size_t f = 2; f < frames.size() && (!breaks[kPile].broke || f < breaks[kPile].frame); ++f)
         for (size_t k = 0; k < who.size(); ++k) {
             const Seen &a = frames[f - 2][k], &b = frames[f - 1][k], &c = frames[f][k];
             if (!StopsAtSolids(who[k].kind) || !a.present || !b.present || !c.present) continue;
-            const auto drawn = [](const Box& x) { return std::pair(Dot(x.l), Dot(x.t)); };
             if (drawn(a.box) != drawn(c.box) || drawn(a.box) == drawn(b.box)) continue;
             if (ReachesPasser(k, frames[f - 1], frames[f]) ||
-                ReachesPasser(k, frames[f - 2], frames[f - 1]))
+                ReachesPasser(k, frames[f - 2], frames[f - 1]) || carriedToAndFro(k, f))
                 continue;
+            const auto at = [&](const Box& x) {
+                return "(" + std::to_string(drawn(x).first) + ", " +
+                       std::to_string(drawn(x).second) + ")";
+            };
             Fail(kPile, uint32_t(f), steps,
-                 Name(k) + " shivers: drawn at " + Where(a.box) + ", " + Where(b.box) + ", " +
-                     Where(c.box) + " in frames " + std::to_string(f - 2) + " to " +
-                     std::to_string(f));
+                 Name(k) + " shivers: drawn at " + at(a.box) + ", " + at(b.box) + ", " + at(c.box) +
+                     " in frames " + std::to_string(f - 2) + " to " + std::to_string(f) + ", at " +
+                     Where(c.box));
         }
 }
 
