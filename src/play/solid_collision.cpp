@@ -1077,12 +1077,14 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
         cStageChara& c = *ms[i].c;
         const double x = ms[i].x;
         if (x != c.m_dX) SlideX(c, x);
-        // Its ride was taken where what carries it stood before: it has gone with it since.
+        // Its ride was taken where what carries it stood before: it has gone with it since,
+        // at the pace it was carried at (which it keeps if it walks off).
         if (carried[i] != 0.0) {
             RectD ridden = c.RiddenRect();
             ridden.left += carried[i];
             ridden.right += carried[i];
             c.TakeRiddenMove(ridden);
+            c.SetPace(c.Pace() + carried[i]);
         }
         // Stopped short of its own move by one it met: a contact on that side. Held back
         // from what carries it, it only rides less.
@@ -1198,12 +1200,12 @@ std::optional<double> Ground(Mover& m, const cStageChara& s, const RectD& r, Met
     return std::nullopt;
 }
 
-// The top an object under gravity comes down onto a solid that stops at solids at: it is
-// stopped where it meets it, never lifted. Come within the last dot over it (a rider
-// sinking between its landings) it stays where it stood, unless the solid rose.
+// The top an object under gravity comes down onto (or rides) a solid that stops at solids
+// at: it is stopped where it meets it, never lifted. Come within the last dot over it (a
+// rider sinking between its landings, one that fell onto one sinking) it stays where it
+// stood, unless the solid rose.
 double TopMet(const Mover& m, const cStageChara& s, double top) {
-    if (top - m.h < m.mePrev.top && top >= s.m_rcPrevStep.top &&
-        TruncToInt32(m.mePrev.bottom) < TruncToInt32(top))
+    if (top - m.h < m.mePrev.top && top >= s.m_rcPrevStep.top && m.mePrev.bottom < top)
         return m.mePrev.top + m.h;
     return top;
 }
@@ -1223,11 +1225,11 @@ Meeting ClassifyBlocks(Mover& m, const cStageChara& s, const RectD& r, Met met) 
     if (RidesOn(m.obj, s)) {
         const RectD now = RectOf(s);
         if (std::min(m.me.right, now.right) - std::max(m.me.left, now.left) + 1.0 > 0.0)
-            return Landing(Meets::kRiding, now.top);
+            return Landing(Meets::kRiding, TopMet(m, s, now.top));
     }
     // One level with it is ground alike, where it has settled: of the two it stands on the
     // higher, whichever it came to ride first.
-    if (Ground(m, s, r, met)) return Landing(Meets::kRiding, RectOf(s).top);
+    if (Ground(m, s, r, met)) return Landing(Meets::kRiding, TopMet(m, s, RectOf(s).top));
     // Settled side by side: where it holds the object is asked once all have met it.
     if (m.at.Beside(m.obj, s)) return {};
     const RectD& prev = s.m_rcPrevStep;
