@@ -281,6 +281,21 @@ double HeldBelow(const Solids& at, const cChara& obj, const RectD& me) {
     return most;
 }
 
+// The least the y of an object (standing at `me`) may be under the block characters that
+// fly and stop at solids over it: lifted, it stops where it touches the lowest of them to
+// the dot, where it stood at the step's start or moved to, whichever is lower (it never
+// pushes one).
+double HeldAbove(const Solids& at, const cChara& obj, const RectD& me) {
+    double least = -kInf;
+    if (!at.moved) return least;
+    ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
+        if (StopsAtSolids(s) && s.m_bGravityOff && TwiceCentreY(r) < TwiceCentreY(me) &&
+            r.left <= me.right && me.left <= r.right)
+            least = std::max(least, std::floor(std::max(r.bottom, s.m_rcPrevStep.bottom)) + 1.0);
+    });
+    return least;
+}
+
 // What is ridden is solid, and solids never rest.
 cStageChara* FindSolid(StageRun& run, uint32_t id) {
     cStageChara* found = nullptr;
@@ -462,8 +477,10 @@ void StopOverUnder(const cChara& obj, const cStageChara& s, double& down, double
     if (StoodAt(mePrev, s.m_rcPrevStep) == Stood::kSideBySide) return;
     if (std::min(me.right, now.right) - std::max(me.left, now.left) + 1.0 <= 0.0) return;
     if (TwiceCentreY(mePrev) < TwiceCentreY(s.m_rcPrevStep)) {
+        // Its bottom's dot row right over the other's top row, as one under gravity lands.
+        const double onTop = std::floor(now.top) + (me.bottom - std::floor(me.bottom));
         if (obj.m_dVY > 0.0 && TruncToInt32(me.bottom) >= TruncToInt32(now.top))
-            down = std::min(down, std::max(now.top - obj.m_nBodyHeight, mePrev.top));
+            down = std::min(down, std::max(onTop - obj.m_nBodyHeight, mePrev.top));
     } else if (obj.m_dVY < 0.0 && TruncToInt32(me.top) <= TruncToInt32(now.bottom)) {
         up = std::max(up, std::min(now.bottom + 1.0, mePrev.top));
     }
@@ -1201,13 +1218,12 @@ std::optional<double> Ground(Mover& m, const cStageChara& s, const RectD& r, Met
 }
 
 // The top an object under gravity comes down onto (or rides) a solid that stops at solids
-// at: it is stopped where it meets it, never lifted. Come within the last dot over it (a
-// rider sinking between its landings, one that fell onto one sinking) it stays where it
-// stood, unless the solid rose.
-double TopMet(const Mover& m, const cStageChara& s, double top) {
-    if (top - m.h < m.mePrev.top && top >= s.m_rcPrevStep.top && m.mePrev.bottom < top)
-        return m.mePrev.top + m.h;
-    return top;
+// at, as it stands on the map's floor: its bottom's dot row right over the solid's top dot
+// row, keeping its own fraction of a dot. Drawn, the two touch to the dot; a fraction the
+// solid's top moves within its dot row (as one standing on the map sinks and lands again)
+// moves nothing it carries.
+double TopMet(const Mover& m, double top) {
+    return std::floor(top) + (m.me.bottom - std::floor(m.me.bottom));
 }
 
 // An object under gravity and a solid that both stop at solids, while the block characters
@@ -1225,11 +1241,11 @@ Meeting ClassifyBlocks(Mover& m, const cStageChara& s, const RectD& r, Met met) 
     if (RidesOn(m.obj, s)) {
         const RectD now = RectOf(s);
         if (std::min(m.me.right, now.right) - std::max(m.me.left, now.left) + 1.0 > 0.0)
-            return Landing(Meets::kRiding, TopMet(m, s, now.top));
+            return Landing(Meets::kRiding, TopMet(m, now.top));
     }
     // One level with it is ground alike, where it has settled: of the two it stands on the
     // higher, whichever it came to ride first.
-    if (Ground(m, s, r, met)) return Landing(Meets::kRiding, TopMet(m, s, RectOf(s).top));
+    if (Ground(m, s, r, met)) return Landing(Meets::kRiding, TopMet(m, RectOf(s).top));
     // Settled side by side: where it holds the object is asked once all have met it.
     if (m.at.Beside(m.obj, s)) return {};
     const RectD& prev = s.m_rcPrevStep;
@@ -1241,7 +1257,7 @@ Meeting ClassifyBlocks(Mover& m, const cStageChara& s, const RectD& r, Met met) 
     if (std::min(m.me.right, now.right) - std::max(m.me.left, now.left) + 1.0 <= 0.0) return {};
     if (above)
         return TruncToInt32(m.me.bottom) >= TruncToInt32(now.top)
-                   ? Landing(Meets::kLanding, TopMet(m, s, now.top))
+                   ? Landing(Meets::kLanding, TopMet(m, now.top))
                    : Meeting{};
     if (m.obj.m_dVY < 0.0 && (!m.obj.Rides() || s.m_bGravityOff) &&
         TruncToInt32(m.me.top) <= TruncToInt32(now.bottom))
@@ -1408,12 +1424,23 @@ int Commit(const Mover& m, Outcome& o) {
     }
 
     bool landed = o.land != kInf;
+    // Lifted under a block character that flies and stops at solids: that one holds it where
+    // they touch (pressed on by a solid that passes through blocks, it is squeezed there).
+    const bool pressedUp = landed && !StopsAtSolids(*o.mounted);
+    if (landed && o.land < obj.m_dY) {
+        const double held = HeldAbove(at, obj, m.me);
+        if (o.land < held) {
+            if (pressedUp) o.contact[kTop] = true;
+            o.land = std::max(o.land, std::min(held, obj.m_dY));
+        }
+    }
     if (landed && o.land != obj.m_dY && MapHoldsAt(obj, o.land)) {
         // Following a sinking solid down into the map is not allowed: it leaves the solid.
         // Nor is being lifted into the map above: the map holds the object (squeezed, when
-        // the solid presses from below), and the solid rises through it.
+        // a solid that passes through blocks presses from below), and the solid rises
+        // through it.
         if (o.land > obj.m_dY) obj.LeaveRidden();
-        if (o.land < obj.m_dY) o.contact[kTop] = true;
+        if (o.land < obj.m_dY && pressedUp) o.contact[kTop] = true;
         landed = false;
     }
     if (landed) {
