@@ -51,6 +51,22 @@ double TwiceCentreY(const RectD& r) {
     return r.top + r.bottom;
 }
 
+// How far two bodies overlap across (on x) and deep (on y), plus one: 1 where the edge of
+// one lies on the other's, 0 where they touch (a dot apart). Sums of tenths of a dot leave
+// rounding errors: less than kRounding more or less than a whole number is that number.
+double Across(const RectD& a, const RectD& b) {
+    return std::min(a.right, b.right) - std::max(a.left, b.left) + 1.0;
+}
+double Deep(const RectD& a, const RectD& b) {
+    return std::min(a.bottom, b.bottom) - std::max(a.top, b.top) + 1.0;
+}
+constexpr double kRounding = 1e-6;
+
+// Whether two bodies share a dot column: more than touching across.
+bool ShareColumns(const RectD& a, const RectD& b) {
+    return Across(a, b) > kRounding;
+}
+
 // Whether two bodies stand side by side: overlapping on y, more deep than across, or with
 // one middle (they part aside, never one onto the other).
 bool SideBySide(const RectD& a, const RectD& b) {
@@ -93,6 +109,7 @@ const std::vector<cStageChara*>& BlockCharas(StageRun& run) {
     }
     return blocks.list;
 }
+
 
 // Whether a body's bottom row has come down onto the top row of a solid under it, as a body
 // meets the map's floor when its bottom row enters the floor's cells. A solid that settles on
@@ -256,9 +273,7 @@ void Holds(const Solids& at, const cChara& obj, const RectD& me, double& left, d
     if (!at.moved) return;
     ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
         if (!StopsAtSolids(s)) return;
-        const double x = std::min(me.right, r.right) - std::max(me.left, r.left) + 1.0;
-        const double y = std::min(me.bottom, r.bottom) - std::max(me.top, r.top) + 1.0;
-        if (y < 1.0 || x >= 1.0) return;
+        if (Deep(me, r) < 1.0 - kRounding || Across(me, r) >= 1.0 - kRounding) return;
         if (ObjectLeftOf(obj, me, s, r))
             right = std::min(right, StopBeside(r, obj.m_nBodyWidth, true));
         else
@@ -461,10 +476,8 @@ void PushOut(const Solids& at, cChara& obj, int axis);
 // dot column), one inside the other, or one over the other (sharing no dot row).
 enum class Stood { kSideBySide, kInside, kOverUnder };
 Stood StoodAt(const RectD& a, const RectD& b) {
-    const double x = std::min(a.right, b.right) - std::max(a.left, b.left) + 1.0;
-    const double y = std::min(a.bottom, b.bottom) - std::max(a.top, b.top) + 1.0;
-    if (y < 1.0) return Stood::kOverUnder;
-    return x < 1.0 ? Stood::kSideBySide : Stood::kInside;
+    if (Deep(a, b) < 1.0 + kRounding) return Stood::kOverUnder;
+    return Across(a, b) < 1.0 + kRounding ? Stood::kSideBySide : Stood::kInside;
 }
 
 // An object that commands move and a block character, both stopping at solids, one over the
@@ -475,7 +488,7 @@ void StopOverUnder(const cChara& obj, const cStageChara& s, double& down, double
     const RectD& mePrev = obj.m_rcPrevStep;
     const RectD me = RectOf(obj), now = RectOf(s);
     if (StoodAt(mePrev, s.m_rcPrevStep) == Stood::kSideBySide) return;
-    if (std::min(me.right, now.right) - std::max(me.left, now.left) + 1.0 <= 0.0) return;
+    if (!ShareColumns(me, now)) return;
     if (TwiceCentreY(mePrev) < TwiceCentreY(s.m_rcPrevStep)) {
         // Its bottom's dot row right over the other's top row, as one under gravity lands.
         const double onTop = std::floor(now.top) + (me.bottom - std::floor(me.bottom));
@@ -1240,8 +1253,7 @@ Meeting ClassifyBlocks(Mover& m, const cStageChara& s, const RectD& r, Met met) 
     // (so a pile's rows stand on one another to the dot).
     if (RidesOn(m.obj, s)) {
         const RectD now = RectOf(s);
-        if (std::min(m.me.right, now.right) - std::max(m.me.left, now.left) + 1.0 > 0.0)
-            return Landing(Meets::kRiding, TopMet(m, now.top));
+        if (ShareColumns(m.me, now)) return Landing(Meets::kRiding, TopMet(m, now.top));
     }
     // One level with it is ground alike, where it has settled: of the two it stands on the
     // higher, whichever it came to ride first.
@@ -1254,7 +1266,7 @@ Meeting ClassifyBlocks(Mover& m, const cStageChara& s, const RectD& r, Met met) 
     if (stood == Stood::kSideBySide) return {};
     const RectD now = RectOf(s);
     if (stood == Stood::kInside) return above ? Landing(Meets::kLanding, now) : Meeting{};
-    if (std::min(m.me.right, now.right) - std::max(m.me.left, now.left) + 1.0 <= 0.0) return {};
+    if (!ShareColumns(m.me, now)) return {};
     if (above)
         return TruncToInt32(m.me.bottom) >= TruncToInt32(now.top)
                    ? Landing(Meets::kLanding, TopMet(m, now.top))
@@ -1616,7 +1628,6 @@ void PushOut(const Solids& at, cChara& obj, int axis) {
 int CollideSolids(StageRun& run, cChara& obj) {
     return Collide({run}, obj);
 }
-
 
 std::vector<int> SettleBlockCharas(StageRun& run, const std::vector<cStageChara*>& moved) {
     const Neighbours sides = SettleSideBySide(run, moved);
