@@ -62,9 +62,10 @@ double Deep(const RectD& a, const RectD& b) {
 }
 constexpr double kRounding = 1e-6;
 
-// Whether two bodies share a dot column: more than touching across.
+// Whether two bodies are drawn sharing a dot column (as the map's floor is met by the
+// columns a body is drawn on): one stands on the other only so.
 bool ShareColumns(const RectD& a, const RectD& b) {
-    return Across(a, b) > kRounding;
+    return std::floor(a.left) <= std::floor(b.right) && std::floor(b.left) <= std::floor(a.right);
 }
 
 // Whether two bodies stand side by side: overlapping on y, more deep than across, or with
