@@ -866,103 +866,123 @@ double WallClear(cStageChara& c, double from, double to) {
     return x;
 }
 
-// Those inside each other part aside, in the order they part to, as little as lets them all
-// stand side by side: two placed in one cell each by half a body, three the outer two by a
-// body and the middle one not at all. Those beside them that were not inside another, and
-// those that take no step, hold: the others part from them, to the side where there is
-// room, and from the map's walls. Where their moves begin goes with them.
-bool PartInside(std::vector<SideMover>& ms, const std::vector<SideLink>& links) {
-    std::vector<size_t> group(ms.size());
-    std::vector<uint8_t> inside(ms.size());
-    for (size_t i = 0; i < ms.size(); ++i) group[i] = i;
-    const auto root = [&](size_t i) {
-        while (group[i] != i) i = group[i] = group[group[i]];
-        return i;
-    };
-    bool any = false;
-    for (const SideLink& k : links) {
-        group[root(k.left)] = root(k.right);
-        if (k.parted) inside[k.left] = inside[k.right] = 1, any = true;
+// The farthest from x `from` (clear of the map's walls) a body can be put toward `dir` (1
+// right, -1 left), `reach` at most, at the height it stands at: against the first wall on
+// its way. Looked for by steps shorter than a block, so that no wall is stepped over.
+double WallBound(cStageChara& c, double from, double dir, double reach) {
+    constexpr double kScan = 16.0;
+    double clear = from;
+    for (double d = std::min(kScan, reach);; d = std::min(d + kScan, reach)) {
+        const double x = from + dir * d;
+        const double stop = WallClear(c, clear, x);
+        if (stop != x || d >= reach) return stop;
+        clear = x;
     }
-    if (!any) return false;
-    std::vector<std::vector<size_t>> rows(ms.size());
-    for (size_t i = 0; i < ms.size(); ++i)
-        if (inside[i]) rows[root(i)].push_back(i);
-    for (size_t i = 0; i < ms.size(); ++i)
-        if (!inside[i] && !rows[root(i)].empty()) rows[root(i)].push_back(i);
-    // Pools of neighbours that part as one: where each stands less the widths of those
-    // before it in the row, averaged over the pool's parting ones, or over those that hold.
-    // Each by how firmly it holds: 0 it parts, 1 it holds (one beside those inside each
-    // other), 2 nothing moves it (it takes no step, or a wall holds it); a pool stands where
-    // its firmest stand.
-    struct Pool {
-        double sum[3] = {};
-        size_t count[3] = {}, members = 0;
-        double At() const {
-            for (int k = 2; k >= 0; --k)
-                if (count[k]) return sum[k] / double(count[k]);
-            return 0.0;
+}
+
+// Those inside each other part aside, in the order they part to, as little as lets them all
+// stand side by side (least moved, summed over them): two placed in one cell each by half a
+// body, three the outer two by a body and the middle one not at all. The row they part in is
+// theirs and that of those beside them in reach; those beside them that were not inside
+// another hold (the others part from them, to the side where there is room), those that take
+// no step stay, and the map's walls bound the row. Where their moves begin goes with them.
+bool PartInside(std::vector<SideMover>& ms, const std::vector<SideLink>& links) {
+    std::vector<uint8_t> inside(ms.size()), inRow(ms.size());
+    for (const SideLink& k : links)
+        if (k.parted) inside[k.left] = inside[k.right] = 1;
+    std::vector<size_t> row;
+    for (size_t i = 0; i < ms.size(); ++i) {
+        if (!inside[i] || inRow[i]) continue;
+        // The row: those inside each other and, again and again, every one sharing their dot
+        // rows within the row's width of it.
+        row.assign(1, i);
+        inRow[i] = 1;
+        const auto rectOf = [&](size_t k) {
+            const SideMover& m = ms[k];
+            const RectD& p = m.c->m_rcPrevStep;
+            return RectD{m.start, p.top, m.start + m.width - kStopGap, p.bottom};
+        };
+        for (bool more = true; more;) {
+            more = false;
+            double width = 0.0;
+            RectD span = rectOf(row[0]);
+            for (const size_t k : row) {
+                width += ms[k].width;
+                const RectD r = rectOf(k);
+                span = {std::min(span.left, r.left), std::min(span.top, r.top),
+                        std::max(span.right, r.right), std::max(span.bottom, r.bottom)};
+            }
+            for (size_t j = 0; j < ms.size(); ++j) {
+                if (inRow[j]) continue;
+                const RectD r = rectOf(j);
+                const bool near = r.right >= span.left - width && r.left <= span.right + width;
+                bool shares = false;
+                for (const size_t k : row)
+                    shares = shares || (near && StoodAt(rectOf(k), r) != Stood::kOverUnder &&
+                                        (inside[j] || StoodAt(rectOf(k), r) == Stood::kSideBySide ||
+                                         SideBySide(rectOf(k), r)));
+                if (!shares) continue;
+                row.push_back(j);
+                inRow[j] = 1;
+                more = true;
+            }
         }
-    };
-    for (std::vector<size_t>& row : rows) {
-        if (row.empty()) continue;
         std::sort(row.begin(), row.end(),
                   [&](size_t a, size_t b) { return PartsLeft(ms[a], ms[b]); });
-        std::vector<double> at(row.size()), want(row.size());
-        std::vector<uint8_t> holds(row.size());
+        // Where each stands less the widths of those before it: standing side by side, these
+        // do not fall from left to right. The least moved such row: pools of neighbours that
+        // part as one, each at the mean of its members weighed by how firmly they hold, within
+        // the bounds that the walls, and those that take no step, set.
+        const size_t n = row.size();
+        double total = 0.0;
+        for (const size_t k : row) total += ms[k].width;
+        std::vector<double> at(n), lo(n), hi(n), weight(n), z(n);
         double before = 0.0;
-        for (size_t n = 0; n < row.size(); ++n) {
-            at[n] = want[n] = ms[row[n]].start - before;
-            before += ms[row[n]].width;
-            holds[n] = !ms[row[n]].stepped ? 2 : inside[row[n]] ? 0 : 1;
-        }
-        // Parted where the map would hold one of them, it holds there; parted again.
-        for (size_t tries = 0; tries <= row.size(); ++tries) {
-            std::vector<Pool> pools;
-            for (size_t n = 0; n < row.size(); ++n) {
-                Pool p;
-                p.members = 1;
-                p.sum[holds[n]] = at[n];
-                p.count[holds[n]] = 1;
-                pools.push_back(p);
-                while (pools.size() > 1 && pools[pools.size() - 2].At() > pools.back().At()) {
-                    Pool& a = pools[pools.size() - 2];
-                    const Pool& b = pools.back();
-                    for (int k = 0; k < 3; ++k) a.sum[k] += b.sum[k], a.count[k] += b.count[k];
-                    a.members += b.members;
-                    pools.pop_back();
-                }
+        for (size_t k = 0; k < n; ++k) {
+            SideMover& m = ms[row[k]];
+            at[k] = m.start - before;
+            if (!m.stepped) {
+                lo[k] = hi[k] = at[k];
+            } else {
+                lo[k] = WallBound(*m.c, m.start, -1.0, total) - before;
+                hi[k] = WallBound(*m.c, m.start, 1.0, total) - before;
             }
-            // Those nothing moves stay where they are, even where those beside them cannot
-            // all fit between them.
-            size_t n = 0;
-            for (const Pool& p : pools)
-                for (size_t k = 0; k < p.members; ++k, ++n)
-                    want[n] = holds[n] == 2 ? at[n] : p.At();
-            bool walled = false;
-            for (n = 0; n < row.size(); ++n) {
-                if (holds[n] == 2 || want[n] == at[n]) continue;
-                SideMover& m = ms[row[n]];
-                const double x = WallClear(*m.c, m.start, m.start + want[n] - at[n]);
-                if (x != m.start + want[n] - at[n]) {
-                    at[n] += x - m.start;
-                    holds[n] = 2;
-                    walled = true;
-                }
-            }
-            if (!walled) break;
+            weight[k] = inside[row[k]] ? 1.0 : 1e6;
+            before += m.width;
         }
+        for (size_t k = 1; k < n; ++k) lo[k] = std::max(lo[k], lo[k - 1]);
+        for (size_t k = n - 1; k-- > 0;) hi[k] = std::min(hi[k], hi[k + 1]);
+        struct Pool {
+            double sum, weight;
+            size_t members;
+        };
+        std::vector<Pool> pools;
+        for (size_t k = 0; k < n; ++k) {
+            pools.push_back({at[k] * weight[k], weight[k], 1});
+            while (pools.size() > 1 &&
+                   pools[pools.size() - 2].sum / pools[pools.size() - 2].weight >
+                       pools.back().sum / pools.back().weight) {
+                const Pool b = pools.back();
+                pools.pop_back();
+                pools.back().sum += b.sum, pools.back().weight += b.weight;
+                pools.back().members += b.members;
+            }
+        }
+        size_t k = 0;
+        for (const Pool& p : pools)
+            for (size_t j = 0; j < p.members; ++j, ++k)
+                z[k] = lo[k] > hi[k] ? at[k] : std::clamp(p.sum / p.weight, lo[k], hi[k]);
         before = 0.0;
-        for (size_t n = 0; n < row.size(); ++n) {
-            SideMover& m = ms[row[n]];
-            const double shift = want[n] + before - m.start;
+        for (k = 0; k < n; ++k) {
+            SideMover& m = ms[row[k]];
+            const double shift = z[k] + before - m.start;
             before += m.width;
             m.start += shift;
             m.free += shift;
             m.x = m.start;
         }
     }
-    return true;
+    return std::any_of(inside.begin(), inside.end(), [](uint8_t v) { return v != 0; });
 }
 
 // The pairs that may meet on a side: those that stood side by side at the step's start (or
