@@ -522,6 +522,8 @@ class Play {
     // Pairs put inside each other by their placements, until they have parted.
     std::vector<std::pair<size_t, size_t>> parting_;
     bool Parting(size_t k) const;
+    bool PartedBeside(size_t k) const;
+    std::vector<std::pair<size_t, size_t>> insideAtStart_;
     // How far each has come along its walk since it last stood where this is judged, and
     // the most and least of that.
     struct Drift {
@@ -536,6 +538,19 @@ constexpr uint32_t kPartingFrames = 30;
 bool Play::Parting(size_t k) const {
     return std::any_of(parting_.begin(), parting_.end(),
                        [&](const auto& p) { return p.first == k || p.second == k; });
+}
+
+// Whether two that stop at solids were inside each other at the step's start in the dot rows
+// of `k`, within three bodies of it: they part in this step, and where they cannot all fit
+// between the walls, those beside them make room.
+bool Play::PartedBeside(size_t k) const {
+    const Box& me = prev_[k].box;
+    for (const auto& [i, j] : insideAtStart_) {
+        const Box span = Union(prev_[i].box, prev_[j].box);
+        if (Dot(span.t) <= Dot(me.b) && Dot(me.t) <= Dot(span.b) && Near(me, span, 96.0))
+            return true;
+    }
+    return false;
 }
 
 std::string Play::Name(size_t k) const {
@@ -675,6 +690,12 @@ void Play::Judge(uint32_t frame, uint32_t step) {
     drift_.resize(who.size());
     prevStanding_ = Standing(prev_);
     nowStanding_ = Standing(now_);
+    insideAtStart_.clear();
+    for (size_t i = 0; i < who.size(); ++i)
+        for (size_t j = i + 1; j < who.size(); ++j)
+            if (prev_[i].present && prev_[j].present && StopsAtSolids(who[i].kind) &&
+                StopsAtSolids(who[j].kind) && Inside(prev_[i].box, prev_[j].box))
+                insideAtStart_.emplace_back(i, j);
     for (size_t k = 0; k < who.size(); ++k) {
         const Seen& was = prev_[k];
         const Seen& is = now_[k];
@@ -781,7 +802,7 @@ void Play::Judge(uint32_t frame, uint32_t step) {
         const bool riding = kind != Kind::kStopper && Carried(k, carried);
         const bool standing =
             kind == Kind::kStopper || riding || (StandsOnMap(a) && StandsOnMap(b));
-        if (!standing || Parting(k) || ReachesPasser(k, prev_, now_)) {
+        if (!standing || Parting(k) || PartedBeside(k) || ReachesPasser(k, prev_, now_)) {
             d = {};
             continue;
         }
