@@ -691,79 +691,91 @@ double Gap(const std::vector<SideMover>& ms, const SideLink& k) {
     return ms[k.right].x - ms[k.left].x - ms[k.left].width + k.allow;
 }
 
-// Shares `closing` between two in proportion to what each has to give (`a`, `b`); what
-// neither has is left. Adds the shares to `ga` and `gb`.
-double Share(double closing, double a, double b, double& ga, double& gb) {
-    if (closing <= 0.0 || a + b <= 0.0) return closing;
-    const double given = std::min(closing, a + b);
-    ga += given * a / (a + b);
-    gb += given * b / (a + b);
-    return closing - given;
-}
+// The speed of each over the part of the step to come, the touching links given. Each goes
+// at its own speed (its move over the step), or slower or faster down to standing or to the
+// speed of what carries it, no further (nothing pushes it beyond that); a wall it has come
+// to (`low` 0: on its left, `high` 0: on its right) stops it that way. One touching another
+// on its right goes no faster than that one can go; one touching another on its left no
+// slower: so a held one holds all pressing on it. Those still closing on each other give up
+// their own moves and go on together, at the mean of what carries them as far as each can
+// take it. Nothing counts the order of the list or of the links.
+// What a sweep works with, kept from one to the next: per mover, its speed, the least and
+// most it can go at, its pool and the pool's sums, and whether it was hindered and is
+// placed to the dot.
+struct SweepRoom {
+    std::vector<double> u, lo, hi, low, high, wallLo, wallHi, sum;
+    std::vector<size_t> pool, count, active, touching;
+    std::vector<uint8_t> hindered, placed;
+    explicit SweepRoom(size_t n)
+        : u(n),
+          lo(n),
+          hi(n),
+          low(n),
+          high(n),
+          wallLo(n),
+          wallHi(n),
+          sum(n),
+          pool(n),
+          count(n),
+          hindered(n),
+          placed(n) {}
+};
 
-// The speed of each over the part of the step to come, the touching links given: each goes
-// at its speed but for those it touches on its way. Of two that close on each other, each
-// gives back of its own speed toward the other the share that speed has of the two; one
-// with nothing of its own toward the other gives nothing. Still closing, each lets what
-// carries it toward the other go, by shares the same way. Every link at once, round by
-// round, so that no order of the list or of the links counts: a queue of n settles in n
-// rounds.
-// A wall a mover has come to (`low` 0: on its left, `high` 0: on its right, else
-// unbounded) stops it there: it goes no further that way, and gives nothing that way.
 void SideSpeeds(const std::vector<SideMover>& ms, const std::vector<SideLink>& links,
-                const std::vector<size_t>& touching, const std::vector<size_t>& active,
-                const std::vector<double>& low, const std::vector<double>& high,
-                std::vector<double>& u, std::vector<double>& next) {
-    const auto own = [&](size_t i) { return std::clamp(ms[i].move, low[i], high[i]); };
-    for (const size_t i : active) u[i] = own(i);
+                SweepRoom& room) {
+    std::vector<double>&u = room.u, &lo = room.lo, &hi = room.hi;
+    const std::vector<size_t>&active = room.active, &touching = room.touching;
+    for (const size_t i : active) {
+        const SideMover& m = ms[i];
+        lo[i] = std::max(std::min({m.move, m.pace, 0.0}), room.low[i]);
+        hi[i] = std::max(std::min(std::max({m.move, m.pace, 0.0}), room.high[i]), lo[i]);
+    }
     for (size_t round = 0; round <= active.size(); ++round) {
-        for (const size_t k : touching) {
-            next[links[k].left] = u[links[k].left];
-            next[links[k].right] = u[links[k].right];
-        }
+        bool changed = false;
         for (const size_t k : touching) {
             const size_t l = links[k].left, r = links[k].right;
-            const double closing = u[l] - u[r];
-            if (closing <= kTouch) continue;
-            // What each has toward the other: of its own, down (the one on the left) or up
-            // to the speed of what carries it, then of what carries it toward the other, to
-            // standing. Never past standing or past its own speed the other way.
-            const SideMover &ml = ms[l], &mr = ms[r];
-            const double lowL = std::max(std::min(ml.move, std::min(ml.pace, 0.0)), low[l]);
-            const double paceL = std::max(ml.pace, lowL);
-            const double highR = std::min(std::max(mr.move, std::max(mr.pace, 0.0)), high[r]);
-            const double paceR = std::min(mr.pace, highR);
-            // One held back the other way by another it meets gives nothing here: that would
-            // send it back into that one.
-            const bool canL = u[l] <= own(l), canR = u[r] >= own(r);
-            double gl = 0.0, gr = 0.0;
-            const double left = Share(closing, canL ? std::max(0.0, u[l] - paceL) : 0.0,
-                                      canR ? std::max(0.0, paceR - u[r]) : 0.0, gl, gr);
-            Share(left, canL ? std::max(0.0, std::min(u[l] - gl, paceL) - lowL) : 0.0,
-                  canR ? std::max(0.0, highR - std::max(u[r] + gr, paceR)) : 0.0, gl, gr);
-            next[l] = std::min(next[l], u[l] - gl);
-            next[r] = std::max(next[r], u[r] + gr);
+            if (hi[r] < hi[l]) hi[l] = hi[r], changed = true;
+            if (lo[l] > lo[r]) lo[r] = lo[l], changed = true;
         }
-        bool changed = false;
-        for (const size_t k : touching)
-            for (const size_t i : {links[k].left, links[k].right})
-                if (next[i] != u[i]) u[i] = next[i], changed = true;
         if (!changed) break;
+    }
+    for (const size_t i : active) u[i] = std::clamp(ms[i].move, lo[i], std::max(lo[i], hi[i]));
+    // Pools of those closing on each other, each at one speed: joined until none closes.
+    std::vector<size_t>& pool = room.pool;
+    for (const size_t i : active) pool[i] = i;
+    const auto root = [&](size_t i) {
+        while (pool[i] != i) i = pool[i] = pool[pool[i]];
+        return i;
+    };
+    for (size_t round = 0; round <= active.size(); ++round) {
+        bool joined = false;
+        for (const size_t k : touching) {
+            const size_t l = root(links[k].left), r = root(links[k].right);
+            if (l != r && u[links[k].left] > u[links[k].right] + kTouch)
+                pool[std::max(l, r)] = std::min(l, r), joined = true;
+        }
+        if (!joined) break;
+        for (const size_t i : active) {
+            room.sum[i] = 0.0, room.count[i] = 0;
+            room.low[i] = -kInf, room.high[i] = kInf;
+        }
+        for (const size_t i : active) {
+            const size_t p = root(i);
+            room.sum[p] += ms[i].pace, ++room.count[p];
+            room.low[p] = std::max(room.low[p], lo[i]);
+            room.high[p] = std::min(room.high[p], hi[i]);
+        }
+        for (const size_t i : active) {
+            const size_t p = root(i);
+            if (room.count[p] < 2) continue;
+            u[i] = std::clamp(room.sum[p] / double(room.count[p]), room.low[p],
+                              std::max(room.low[p], room.high[p]));
+        }
     }
 }
 
 // The step swept through from its start to its end, meeting by meeting. Those that meet
 // none go their way.
-// What a sweep works with, kept from one to the next: per mover, its speed and the next, and
-// whether it was hindered and is placed to the dot.
-struct SweepRoom {
-    std::vector<double> u, next, lo, hi, low, high;
-    std::vector<uint8_t> hindered, placed;
-    std::vector<size_t> active, touching;
-    explicit SweepRoom(size_t n)
-        : u(n), next(n), lo(n), hi(n), low(n), high(n), hindered(n), placed(n) {}
-};
-
 double WallClear(cStageChara& c, double from, double to);
 
 void SweepSideBySide(std::vector<SideMover>& ms, const std::vector<SideLink>& links,
@@ -777,7 +789,7 @@ void SweepSideBySide(std::vector<SideMover>& ms, const std::vector<SideLink>& li
     for (const size_t i : members) ms[i].x = ms[i].free;
     if (active.empty()) return;
     std::vector<uint8_t>&hindered = room.hindered, &placed = room.placed;
-    std::vector<double>&u = room.u, &next = room.next, &lo = room.lo, &hi = room.hi;
+    std::vector<double>&u = room.u, &lo = room.wallLo, &hi = room.wallHi;
     for (const size_t i : active) {
         SideMover& m = ms[i];
         m.x = m.start, placed[i] = 0, hindered[i] = 0;
@@ -798,7 +810,7 @@ void SweepSideBySide(std::vector<SideMover>& ms, const std::vector<SideLink>& li
             room.low[i] = ms[i].x <= lo[i] + kTouch ? 0.0 : -kInf;
             room.high[i] = ms[i].x >= hi[i] - kTouch ? 0.0 : kInf;
         }
-        SideSpeeds(ms, links, touching, active, room.low, room.high, u, next);
+        SideSpeeds(ms, links, room);
         double dt = 1.0 - t;
         for (const size_t n : linked) {
             const SideLink& k = links[n];
