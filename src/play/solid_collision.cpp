@@ -1532,6 +1532,14 @@ int Commit(const Mover& m, Outcome& o) {
         });
     }
 
+    // A block character that stops at solids, pushed by a solid into the map, is held there
+    // by the map and squeezed: backing out of the map would draw it inside the solid.
+    if (at.moved && StopsAtSolids(obj) && obj.CornerCellsSolid()) {
+        if (o.contact[kLeft]) obj.m_abContact[kRight] = 1;
+        if (o.contact[kRight]) obj.m_abContact[kLeft] = 1;
+        if (o.contact[kTop]) obj.m_abContact[kBottom] = 1;
+        if (o.contact[kBottom]) obj.m_abContact[kTop] = 1;
+    }
     if ((obj.m_abContact[kLeft] && obj.m_abContact[kRight]) ||
         (obj.m_abContact[kTop] && obj.m_abContact[kBottom]) || Enclosed(at, obj))
         return 2;
