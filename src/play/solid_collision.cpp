@@ -609,6 +609,12 @@ int CollideMoved(const Solids& at, cChara& obj) {
         obj.m_abContact[kLeft] = 1;
         SlideX(obj, heldLeft);
     }
+    // A block character pushed into the map is held there and squeezed: the map's recheck
+    // would put it back inside the solid.
+    if (settling && (obj.m_dX != before.left || obj.m_dY != before.top) && obj.CornerCellsSolid()) {
+        if (obj.m_dX != before.left) obj.m_abContact[kLeft] = obj.m_abContact[kRight] = 1;
+        if (obj.m_dY != before.top) obj.m_abContact[kTop] = obj.m_abContact[kBottom] = 1;
+    }
     return 0;
 }
 
