@@ -1476,13 +1476,14 @@ int Commit(const Mover& m, Outcome& o) {
 
     bool landed = o.land != kInf;
     // Lifted under a block character that flies and stops at solids: that one holds it where
-    // they touch (pressed on by a solid that passes through blocks, it is squeezed there).
+    // they touch (pressed on by a solid that passes through blocks, it is squeezed there), but
+    // never below where it stood at the step's start, over what carries it.
     const bool pressedUp = landed && !StopsAtSolids(*o.mounted);
     if (landed && o.land < obj.m_dY) {
         const double held = HeldAbove(at, obj, m.me);
         if (o.land < held) {
             if (pressedUp) o.contact[kTop] = true;
-            o.land = std::max(o.land, std::min(held, obj.m_dY));
+            o.land = std::max(o.land, std::min(held, std::max(m.mePrev.top, o.land)));
         }
     }
     if (landed && o.land != obj.m_dY && MapHoldsAt(obj, o.land)) {
