@@ -513,20 +513,37 @@ int CollideMoved(const Solids& at, cChara& obj) {
     // too: it goes over or under them no further than where they settled (it never pushes
     // them); beside them, it was settled along x.
     const bool settling = at.moved && StopsAtSolids(obj);
-    double stopDown = kInf, stopUp = -kInf;
     // The solids met, for their touches: a few, kept here, or looked for again past that.
     std::array<cStageChara*, 8> touched;
     size_t touches = 0;
-    ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& cur) {
-        const Entry e = EntryOf(s, cur, obj);
-        if (e.Any() && !at.Beside(obj, s)) {
+    const auto touch = [&](cStageChara& s, const RectD& cur) {
+        if (!at.Beside(obj, s) && EntryOf(s, cur, obj).Any()) {
             if (touches < touched.size()) touched[touches] = &s;
             ++touches;
         }
-        if (settling && StopsAtSolids(s)) {
+    };
+    // Stopped over or under those first: the solids that pass through blocks then meet it
+    // where it stops.
+    if (settling) {
+        double stopDown = kInf, stopUp = -kInf;
+        ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& cur) {
+            if (!StopsAtSolids(s)) return;
+            touch(s, cur);
             StopOverUnder(obj, s, stopDown, stopUp);
-            return;
+        });
+        if (obj.m_dY > stopDown) {
+            obj.m_abContact[kBottom] = 1;
+            SetY(obj, stopDown);
         }
+        if (obj.m_dY < stopUp) {
+            obj.m_abContact[kTop] = 1;
+            SetY(obj, stopUp);
+        }
+    }
+    ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& cur) {
+        if (settling && StopsAtSolids(s)) return;
+        touch(s, cur);
+        const Entry e = EntryOf(s, cur, obj);
         if (e.left) {
             c.left = std::max(c.left, StopBeside(cur, w, false));
         } else if (e.right && StopBeside(cur, w, true) < c.right) {
@@ -547,14 +564,6 @@ int CollideMoved(const Solids& at, cChara& obj) {
         StartTouches(at, obj, [&](const cStageChara& s, const RectD& r) {
             return EntryOf(s, r, obj).Any();
         });
-    }
-    if (obj.m_dY > stopDown) {
-        obj.m_abContact[kBottom] = 1;
-        SetY(obj, stopDown);
-    }
-    if (obj.m_dY < stopUp) {
-        obj.m_abContact[kTop] = 1;
-        SetY(obj, stopUp);
     }
     if (obj.m_nMoveKind == 2) {
         if (c.hasLeft()) obj.m_abContact[kLeft] = 1;
