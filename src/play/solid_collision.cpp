@@ -1117,8 +1117,9 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
         const size_t ra = roots[links[a].left], rb = roots[links[b].left];
         return ra != rb ? ra < rb : a < b;
     });
-    std::vector<double> carried(ms.size()), free(ms.size());
-    for (size_t i = 0; i < ms.size(); ++i) free[i] = ms[i].free;
+    // What a stopped carrier's cut takes back of what each took of its move.
+    std::vector<double> carried(ms.size()), free(ms.size()), took(ms.size()), given(ms.size());
+    for (size_t i = 0; i < ms.size(); ++i) free[i] = ms[i].free, took[i] = ms[i].pace;
     SweepRoom room(ms.size());
     for (size_t first = 0, k = 0; first < members.size();) {
         const size_t g = roots[members[first]];
@@ -1136,10 +1137,14 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
                 const SideMover& by = ms[carrier[i]];
                 const double cut = by.x - by.end;
                 if (std::fabs(cut - carried[i]) <= kTouch) continue;
-                // Its own move kept; what carries it, as far as the map lets it.
+                // Its own move kept; what carries it, as far as the map lets it, and no more
+                // given back than it took (held by a wall, it took none).
                 SideMover& m = ms[i];
                 const double own = m.move - m.pace;
-                m.free = WallClear(*m.c, m.start, free[i] + cut);
+                given[i] = (took[i] > 0.0 ? std::clamp(took[i] + cut, 0.0, took[i])
+                                          : std::clamp(took[i] + cut, took[i], 0.0)) -
+                           took[i];
+                m.free = WallClear(*m.c, m.start, free[i] + given[i]);
                 m.move = m.free - m.start;
                 m.pace = m.move - own;
                 carried[i] = cut;
@@ -1162,7 +1167,7 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
             ridden.left += carried[i];
             ridden.right += carried[i];
             c.TakeRiddenMove(ridden);
-            c.SetPace(c.Pace() + carried[i]);
+            c.SetPace(c.Pace() + given[i]);
         }
         // Stopped short of its own move by one it met: a contact on that side. Held back
         // from what carries it, it only rides less.
