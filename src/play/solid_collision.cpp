@@ -1235,6 +1235,11 @@ struct Mover {
         if (!riddenRow) riddenRow = RiddenTopRow(at, obj);
         return TruncToInt32(r.top) == *riddenRow;
     }
+    // Higher than what it rides: riding, it comes down no further than onto that.
+    bool OverRidden(const RectD& r) {
+        if (!riddenRow) riddenRow = RiddenTopRow(at, obj);
+        return TruncToInt32(r.top) < *riddenRow;
+    }
 };
 
 Meeting Landing(Meets kind, double top) {
@@ -1321,7 +1326,7 @@ Meeting ClassifyBlocks(Mover& m, const cStageChara& s, const RectD& r, Met met) 
     if (stood == Stood::kInside) return above ? Landing(Meets::kLanding, now) : Meeting{};
     if (!ShareColumns(m.me, now)) return {};
     if (above)
-        return TruncToInt32(m.me.bottom) >= TruncToInt32(now.top)
+        return TruncToInt32(m.me.bottom) >= TruncToInt32(now.top) || m.OverRidden(now)
                    ? Landing(Meets::kLanding, TopMet(m, now.top))
                    : Meeting{};
     if (m.obj.m_dVY < 0.0 && (!m.obj.Rides() || s.m_bGravityOff) &&
