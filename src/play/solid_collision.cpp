@@ -267,13 +267,12 @@ bool StopsAtSolids(const cChara& s) {
     return !s.m_bGravityOff || s.m_nMoveKind == 1;
 }
 
-// Where the block characters that stop at solids beside the object (standing at `me`) hold
-// it (those sharing its rows, not inside it): it stops there, touching them, when a solid
-// on its other side pushes it on, however far.
+// Where the solids beside the object (standing at `me`) hold it (those sharing its rows,
+// not inside it): it stops there, touching them, when a solid on its other side pushes it
+// on, however far (between two that pass through blocks, it is squeezed).
 void Holds(const Solids& at, const cChara& obj, const RectD& me, double& left, double& right) {
     if (!at.moved) return;
     ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
-        if (!StopsAtSolids(s)) return;
         if (Deep(me, r) < 1.0 - kRounding || Across(me, r) >= 1.0 - kRounding) return;
         if (ObjectLeftOf(obj, me, s, r))
             right = std::min(right, StopBeside(r, obj.m_nBodyWidth, true));
