@@ -224,7 +224,7 @@ RectD Swept(const RectD& prev, const RectD& cur) {
 // before the solid's other fields). A load is settled on its own turn, as it lands on what
 // it rides: a lift is never stopped, pushed or crushed by what stands on it.
 template <class Near, class Fn>
-void ForEachSolidIf(const Solids& at, const cChara& obj, Near near, Fn fn) {
+void ForEachSolidIf(const Solids& at, const cChara& obj, Near near, Fn fn, bool loads = false) {
     const std::vector<cStageChara*>& list = BlockCharas(at.run);
     const bool moved = at.moved && at.moved->size() == list.size();
     for (size_t i = 0; i < list.size(); ++i) {
@@ -232,7 +232,7 @@ void ForEachSolidIf(const Solids& at, const cChara& obj, Near near, Fn fn) {
         cStageChara& s = *list[i];
         const RectD r = moved ? (*at.moved)[i] : RectOf(s);
         if ((moved || near(i, r)) && IsSolid(s) && s.m_nId != obj.m_nId && &s != &obj &&
-            !RidesOn(s, obj))
+            (loads || !RidesOn(s, obj)))
             fn(s, r);
     }
 }
@@ -247,7 +247,7 @@ void ForEachSolid(const Solids& at, const cChara& obj, Fn fn) {
 // rider's top row): those whose sweep reaches the object's. The others are passed over
 // before any test of the meeting, which on a crowded stage is most of them.
 template <class Fn>
-void ForEachSolidNear(const Solids& at, const cChara& obj, Fn fn) {
+void ForEachSolidNear(const Solids& at, const cChara& obj, Fn fn, bool loads = false) {
     const RectD mine = Swept(obj.m_rcPrevStep, RectOf(obj));
     const RectD reach = {mine.left - 1.0, mine.top - 1.0, mine.right + 1.0, mine.bottom + 1.0};
     const std::vector<cStageChara*>& list = BlockCharas(at.run);
@@ -257,7 +257,7 @@ void ForEachSolidNear(const Solids& at, const cChara& obj, Fn fn) {
         [&](size_t i, const RectD& r) {
             return (swept ? (*at.swept)[i] : Swept(list[i]->m_rcPrevStep, r)).Overlaps(reach);
         },
-        fn);
+        fn, loads);
 }
 
 // Whether a solid stops at other solids itself (under gravity, or flying and stopped by
@@ -495,7 +495,8 @@ void StopOverUnder(const cChara& obj, const cStageChara& s, double& down, double
         if (obj.m_dVY > 0.0 && TruncToInt32(me.bottom) >= TruncToInt32(now.top))
             down = std::min(down, std::max(onTop - obj.m_nBodyHeight, mePrev.top));
     } else if (obj.m_dVY < 0.0 && TruncToInt32(me.top) <= TruncToInt32(now.bottom)) {
-        up = std::max(up, std::min(now.bottom + 1.0, mePrev.top));
+        // Its top's dot row right under the other's bottom row.
+        up = std::max(up, std::min(std::floor(now.bottom) + 1.0, mePrev.top));
     }
 }
 
@@ -521,15 +522,19 @@ int CollideMoved(const Solids& at, cChara& obj) {
             ++touches;
         }
     };
-    // Stopped over or under those first: the solids that pass through blocks then meet it
+    // Stopped over or under those first (its loads too, which stay where what holds them
+    // held them: it lifts them no further): the solids that pass through blocks then meet it
     // where it stops.
     if (settling) {
         double stopDown = kInf, stopUp = -kInf;
-        ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& cur) {
-            if (!StopsAtSolids(s)) return;
-            touch(s, cur);
-            StopOverUnder(obj, s, stopDown, stopUp);
-        });
+        ForEachSolidNear(
+            at, obj,
+            [&](cStageChara& s, const RectD& cur) {
+                if (!StopsAtSolids(s)) return;
+                if (!RidesOn(s, obj)) touch(s, cur);
+                StopOverUnder(obj, s, stopDown, stopUp);
+            },
+            true);
         if (obj.m_dY > stopDown) {
             obj.m_abContact[kBottom] = 1;
             SetY(obj, stopDown);
@@ -1423,7 +1428,9 @@ struct Outcome {
 // Onto the solid's top (`top`: one the object rides may have settled since `r`).
 void Land(Outcome& o, const Mover& m, cStageChara& s, const RectD& r, double top) {
     TraceWrite("D Hit");
-    if (r.top < s.m_rcPrevStep.top) o.contact[kBottom] = true;
+    // A solid rising under the object presses it from below; one that stops at solids only
+    // carries it (it is stopped by what holds the object, never squeezes it).
+    if (r.top < s.m_rcPrevStep.top && !(m.at.moved && StopsAtSolids(s))) o.contact[kBottom] = true;
     const double y = top - m.h;
     const double middle = TwiceCentreX(m.me) / 2;
     const bool under = r.left <= middle && middle <= r.right;
