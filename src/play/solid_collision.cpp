@@ -296,16 +296,15 @@ double HeldBelow(const Solids& at, const cChara& obj, const RectD& me) {
     return most;
 }
 
-// The least the y of an object (standing at `me`) may be under the block characters that
-// fly and stop at solids over it: lifted, it stops where it touches the lowest of them to
-// the dot, where it stood at the step's start or moved to, whichever is lower (it never
-// pushes one).
+// The least the y of an object (standing at `me`) may be under the solids that fly over it
+// (those under gravity over it are lifted in their turn): lifted, it stops where it touches
+// the lowest of them to the dot, where it stood at the step's start or moved to, whichever
+// is lower (it never pushes one).
 double HeldAbove(const Solids& at, const cChara& obj, const RectD& me) {
     double least = -kInf;
     if (!at.moved) return least;
     ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
-        if (StopsAtSolids(s) && s.m_bGravityOff && TwiceCentreY(r) < TwiceCentreY(me) &&
-            r.left <= me.right && me.left <= r.right)
+        if (s.m_bGravityOff && TwiceCentreY(r) < TwiceCentreY(me) && ShareColumns(r, me))
             least = std::max(least, std::floor(std::max(r.bottom, s.m_rcPrevStep.bottom)) + 1.0);
     });
     return least;
@@ -1500,9 +1499,9 @@ int Commit(const Mover& m, Outcome& o) {
     }
 
     bool landed = o.land != kInf;
-    // Lifted under a block character that flies and stops at solids: that one holds it where
-    // they touch (pressed on by a solid that passes through blocks, it is squeezed there), but
-    // never below where it stood at the step's start, over what carries it.
+    // Lifted under a solid that flies: that one holds it where they touch (pressed on by a
+    // solid that passes through blocks, it is squeezed there), but never below where it
+    // stood at the step's start, over what carries it.
     const bool pressedUp = landed && !StopsAtSolids(*o.mounted);
     if (landed && o.land < obj.m_dY) {
         const double held = HeldAbove(at, obj, m.me);
