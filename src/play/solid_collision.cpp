@@ -304,7 +304,7 @@ double HeldAbove(const Solids& at, const cChara& obj, const RectD& me) {
     double least = -kInf;
     if (!at.moved) return least;
     ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
-        if (s.m_bGravityOff && TwiceCentreY(r) < TwiceCentreY(me) && ShareColumns(r, me))
+        if (s.m_bGravityOff && r.bottom < me.top && ShareColumns(r, me))
             least = std::max(least, std::floor(std::max(r.bottom, s.m_rcPrevStep.bottom)) + 1.0);
     });
     return least;
