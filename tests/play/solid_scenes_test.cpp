@@ -609,9 +609,9 @@ bool Play::StandsOnMap(const Box& b) const {
     return false;
 }
 
-// Who stands, at one moment: on the map, on a solid that passes through blocks, or on one
-// that stands (its bottom row right above the other's top row, a column shared). Bodies
-// falling together stand on nothing.
+// Who stands, at one moment: what flies, and what is on the map or on one that stands (its
+// bottom row right above the other's top row, a column shared). Bodies falling together
+// stand on nothing.
 std::vector<uint8_t> Play::Standing(const std::vector<Seen>& at) const {
     std::vector<size_t> order;
     for (size_t k = 0; k < at.size(); ++k)
@@ -623,7 +623,7 @@ std::vector<uint8_t> Play::Standing(const std::vector<Seen>& at) const {
     std::vector<uint8_t> stands(at.size());
     for (const size_t k : order) {
         const Box& me = at[k].box;
-        bool on = !StopsAtSolids(who[k].kind) || StandsOnMap(me);
+        bool on = !UnderGravity(who[k].kind) || StandsOnMap(me);
         for (size_t j = 0; j < at.size() && !on; ++j) {
             const Box& o = at[j].box;
             on = j != k && stands[j] && std::min(me.r, o.r) - std::max(me.l, o.l) >= 0.0 &&
