@@ -508,8 +508,7 @@ class Play {
     std::string Name(size_t k) const;
     bool ReachesPasser(size_t k, const std::vector<Seen>& at, const std::vector<Seen>& after) const;
     bool StandsOnMap(const Box& b) const;
-    std::vector<uint8_t> Standing(const std::vector<Seen>& at) const;
-    bool Carried(size_t k, double& dx) const;
+    bool Carried(size_t k, double& least, double& most) const;
 
     const Scene& s_;
     int32_t level_;
@@ -517,7 +516,6 @@ class Play {
     std::map<uint32_t, int> keyOfId_;
     std::vector<int> summoned_;
     std::vector<Seen> prev_, now_;
-    std::vector<uint8_t> prevStanding_, nowStanding_;
     std::vector<double> penCeiling_;
     // Pairs put inside each other by their placements, until they have parted.
     std::vector<std::pair<size_t, size_t>> parting_;
@@ -609,47 +607,22 @@ bool Play::StandsOnMap(const Box& b) const {
     return false;
 }
 
-// Who stands, at one moment: what flies, and what is on the map or on one that stands (its
-// bottom row right above the other's top row, a column shared). Bodies falling together
-// stand on nothing.
-std::vector<uint8_t> Play::Standing(const std::vector<Seen>& at) const {
-    std::vector<size_t> order;
-    for (size_t k = 0; k < at.size(); ++k)
-        if (at[k].present) order.push_back(k);
-    // Whatever one stands on lies lower: from the lowest up.
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return at[a].box.b != at[b].box.b ? at[a].box.b > at[b].box.b : a < b;
-    });
-    std::vector<uint8_t> stands(at.size());
-    for (const size_t k : order) {
-        const Box& me = at[k].box;
-        bool on = !UnderGravity(who[k].kind) || StandsOnMap(me);
-        for (size_t j = 0; j < at.size() && !on; ++j) {
-            const Box& o = at[j].box;
-            on = j != k && stands[j] && std::min(me.r, o.r) - std::max(me.l, o.l) >= 0.0 &&
-                 Dot(me.b) + 1 == Dot(o.t);
-        }
-        stands[k] = on;
-    }
-    return stands;
-}
-
-// Whether the body stood on block characters that stand before and after the step (its
-// bottom row right above their top rows, a dot or more of their columns shared), the same
-// ones, all moved alike: how far they moved across.
-bool Play::Carried(size_t k, double& dx) const {
+// Whether the body stood on others before or after the step (its bottom row right above
+// their top rows, a dot or more of their columns shared): the least and most they moved
+// across, and standing (held back, it may ride less, down to none).
+bool Play::Carried(size_t k, double& least, double& most) const {
+    least = most = 0.0;
     bool any = false;
     for (size_t j = 0; j < who.size(); ++j) {
-        const auto on = [&](const std::vector<Seen>& at, const std::vector<uint8_t>& stands) {
+        const auto on = [&](const std::vector<Seen>& at) {
             const Box &me = at[k].box, &o = at[j].box;
-            return j != k && at[j].present && stands[j] &&
-                   std::min(me.r, o.r) - std::max(me.l, o.l) >= 0.0 && Dot(me.b) + 1 == Dot(o.t);
+            return j != k && at[j].present && std::min(me.r, o.r) - std::max(me.l, o.l) >= 0.0 &&
+                   Dot(me.b) + 1 == Dot(o.t);
         };
-        const bool before = on(prev_, prevStanding_), after = on(now_, nowStanding_);
-        if (!before && !after) continue;
+        if (!now_[j].present || !prev_[j].present || (!on(prev_) && !on(now_))) continue;
         const double moved = now_[j].box.l - prev_[j].box.l;
-        if (before != after || (any && moved != dx)) return false;
-        any = true, dx = moved;
+        least = std::min(least, moved), most = std::max(most, moved);
+        any = true;
     }
     return any;
 }
@@ -688,8 +661,6 @@ void Play::Fail(Rule rule, uint32_t frame, uint32_t step, const std::string& wha
 
 void Play::Judge(uint32_t frame, uint32_t step) {
     drift_.resize(who.size());
-    prevStanding_ = Standing(prev_);
-    nowStanding_ = Standing(now_);
     insideAtStart_.clear();
     for (size_t i = 0; i < who.size(); ++i)
         for (size_t j = i + 1; j < who.size(); ++j)
@@ -798,8 +769,8 @@ void Play::Judge(uint32_t frame, uint32_t step) {
         // block characters, which the map holds the same way.
         Drift& d = drift_[k];
         const bool along = who[k].dir == kUp || who[k].dir == kDown;
-        double carried = 0;
-        const bool riding = kind != Kind::kStopper && Carried(k, carried);
+        double least = 0, most = 0;
+        const bool riding = kind != Kind::kStopper && Carried(k, least, most);
         const bool standing =
             kind == Kind::kStopper || riding || (StandsOnMap(a) && StandsOnMap(b));
         if (!standing || Parting(k) || PartedBeside(k) || ReachesPasser(k, prev_, now_)) {
@@ -808,7 +779,7 @@ void Play::Judge(uint32_t frame, uint32_t step) {
         }
         const double sign = who[k].dir == kLeft || who[k].dir == kUp ? -1.0 : 1.0;
         const double moved = along ? b.t - a.t : b.l - a.l;
-        d.at += sign * (moved - std::clamp(moved, std::min(carried, 0.0), std::max(carried, 0.0)));
+        d.at += sign * (moved - std::clamp(moved, least, most));
         d.most = std::max(d.most, d.at);
         d.least = std::min(d.least, d.at);
         const double back = kind == Kind::kCrate ? d.most - d.least : d.most - d.at;
