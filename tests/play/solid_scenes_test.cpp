@@ -607,9 +607,10 @@ bool Play::StandsOnMap(const Box& b) const {
     return false;
 }
 
-// Whether the body stood on others before or after the step (its bottom row right above
-// their top rows, a dot or more of their columns shared): the least and most they moved
-// across, and standing (held back, it may ride less, down to none).
+// Whether the body stood on others at the step's start (its bottom row right above their
+// top rows, a dot or more of their columns shared; come down onto one in the step, it was in
+// the air): the least and most they moved across, and standing (held back, it may ride
+// less, down to none).
 bool Play::Carried(size_t k, double& least, double& most) const {
     least = most = 0.0;
     bool any = false;
@@ -619,7 +620,7 @@ bool Play::Carried(size_t k, double& least, double& most) const {
             return j != k && at[j].present && std::min(me.r, o.r) - std::max(me.l, o.l) >= 0.0 &&
                    Dot(me.b) + 1 == Dot(o.t);
         };
-        if (!now_[j].present || !prev_[j].present || (!on(prev_) && !on(now_))) continue;
+        if (!now_[j].present || !prev_[j].present || !on(prev_)) continue;
         const double moved = now_[j].box.l - prev_[j].box.l;
         least = std::min(least, moved), most = std::max(most, moved);
         any = true;
