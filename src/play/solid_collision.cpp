@@ -1329,7 +1329,7 @@ Meeting ClassifyBlocks(Mover& m, const cStageChara& s, const RectD& r, Met met) 
     if (stood == Stood::kInside) return above ? Landing(Meets::kLanding, now) : Meeting{};
     if (!ShareColumns(m.me, now)) return {};
     if (above)
-        return TruncToInt32(m.me.bottom) >= TruncToInt32(now.top) || m.OverRidden(now)
+        return TruncToInt32(m.me.bottom) + 1 >= TruncToInt32(now.top) || m.OverRidden(now)
                    ? Landing(Meets::kLanding, TopMet(m, now.top))
                    : Meeting{};
     if (m.obj.m_dVY < 0.0 && (!m.obj.Rides() || s.m_bGravityOff) &&
