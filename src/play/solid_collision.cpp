@@ -132,19 +132,17 @@ bool RidesOn(const cChara& rider, const cChara& solid) {
 // by where the stage lists them.
 
 // Of two solids whose tops are level under an object, the one it stands on (-1 `a`, 1 `b`,
-// 0 neither): the one under its middle, then the one standing still in this step, then the
-// one whose middle is nearer its own.
+// 0 neither): the one under its middle, then the one moving the less across in this step
+// (what the rider would be carried by), then the one whose middle is nearer its own.
 int FootingOrder(const RectD& me, const cStageChara& a, const RectD& ar, const cStageChara& b,
                  const RectD& br) {
     const double middle = TwiceCentreX(me) / 2;
     const bool aUnder = ar.left <= middle && middle <= ar.right;
     const bool bUnder = br.left <= middle && middle <= br.right;
     if (aUnder != bUnder) return aUnder ? -1 : 1;
-    const auto still = [](const cStageChara& s, const RectD& r) {
-        const RectD& p = s.m_rcPrevStep;
-        return r.left == p.left && r.top == p.top;
-    };
-    if (still(a, ar) != still(b, br)) return still(a, ar) ? -1 : 1;
+    const double aMoves = std::fabs(ar.left - a.m_rcPrevStep.left);
+    const double bMoves = std::fabs(br.left - b.m_rcPrevStep.left);
+    if (aMoves != bMoves) return aMoves < bMoves ? -1 : 1;
     const double aAway = std::fabs(TwiceCentreX(ar) - TwiceCentreX(me));
     const double bAway = std::fabs(TwiceCentreX(br) - TwiceCentreX(me));
     if (aAway != bAway) return aAway < bAway ? -1 : 1;
