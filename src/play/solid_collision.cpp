@@ -1343,6 +1343,9 @@ Meeting Classify(Mover& m, const cStageChara& s, const RectD& r, Met met) {
     const RectD& prev = s.m_rcPrevStep;
     if (const std::optional<double> top = Ground(m, s, r, met))
         return Landing(Meets::kRiding, *top);
+    // Riding, it follows what it rides down no further than onto a solid higher under it.
+    if (obj.Rides() && mePrev.bottom < prev.top && ShareColumns(me, r) && m.OverRidden(r))
+        return Landing(Meets::kLanding, r);
     if (met == Met::kNot) return {};
     if (met == Met::kBelow) return Landing(Meets::kLanding, r);
     if (met == Met::kAbove) return {Meets::kFromBelow};
