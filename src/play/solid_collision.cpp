@@ -1170,10 +1170,6 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
             c.TakeRiddenMove(ridden);
             c.SetPace(c.Pace() + given[i]);
         }
-        // Stopped short of its own move by one it met: a contact on that side. Held back
-        // from what carries it, it only rides less.
-        if (ms[i].own > 0.0 && x < ms[i].free - kTouch) c.m_abContact[kRight] = 1;
-        if (ms[i].own < 0.0 && x > ms[i].free + kTouch) c.m_abContact[kLeft] = 1;
     }
     for (const SideLink& k : links) {
         cStageChara& l = *ms[k.left].c;

@@ -168,12 +168,12 @@ TEST(SolidCollision, SolidsMadeOrErasedSinceTheLastCollisionCount) {
 
 // Block characters that stop at solids, settled together in one logic step: each given where
 // it stood at the step's start and where its move put it (at the speed it walked), on the
-// floor row, 32 dots wide. Where each ends and on which side it was stopped.
+// floor row, 32 dots wide. Where each ends; stopped by one another, none is pressed (none
+// pushes another, so a wall and one of them never squeeze a third).
 TEST(SolidCollision, BlockCharactersStopWhereTheyMeetAndPartAside) {
     struct Body {
         double from, to;  // its left edge at the step's start and where its move put it
         double x;         // where it ends
-        int stopped;      // the side it was stopped on: -1 left, 1 right, 0 none
     };
     struct Case {
         const char* name;
@@ -181,19 +181,17 @@ TEST(SolidCollision, BlockCharactersStopWhereTheyMeetAndPartAside) {
     };
     const std::vector<Case> cases = {
         // 2 dots apart, closing by 3 and 2: they meet after 2/5 of the step, touching.
-        {"two meet by shares of their moves", {{100, 103, 101.2, 1}, {134, 132, 133.2, -1}}},
+        {"two meet by shares of their moves", {{100, 103, 101.2}, {134, 132, 133.2}}},
         // A fast one behind a slow one follows it; the slow one goes its way.
-        {"a fast one catches a slow one", {{100, 106, 101, 1}, {132, 133, 133, 0}}},
+        {"a fast one catches a slow one", {{100, 106, 101}, {132, 133, 133}}},
         // A standing one holds whoever walks into it, and is never pushed.
-        {"a standing one holds", {{100, 100, 100, 0}, {132, 129, 132, -1}}},
-        {"a queue holds behind its front",
-         {{100, 100, 100, 0}, {132, 131, 132, -1}, {166, 160, 164, -1}}},
+        {"a standing one holds", {{100, 100, 100}, {132, 129, 132}}},
+        {"a queue holds behind its front", {{100, 100, 100}, {132, 131, 132}, {166, 160, 164}}},
         // A fast one catching a slow one that the jam's front holds stops touching it.
-        {"a fast one catches a held jam",
-         {{98, 104, 100, 1}, {132, 133, 132, 1}, {164, 164, 164, 0}}},
+        {"a fast one catches a held jam", {{98, 104, 100}, {132, 133, 132}, {164, 164, 164}}},
         // Placed in one cell: the outer ones part by a body, the middle one not at all.
-        {"two in one cell part by half", {{200, 200, 184, 0}, {200, 200, 216, 0}}},
-        {"three in one cell part", {{200, 200, 168, 0}, {200, 200, 200, 0}, {200, 200, 232, 0}}},
+        {"two in one cell part by half", {{200, 200, 184}, {200, 200, 216}}},
+        {"three in one cell part", {{200, 200, 168}, {200, 200, 200}, {200, 200, 232}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,8 +209,7 @@ TEST(SolidCollision, BlockCharactersStopWhereTheyMeetAndPartAside) {
             const cChara& body = *moved[i];
             EXPECT_NEAR(body.m_dX, c.bodies[i].x, 1e-9);
             EXPECT_EQ(std::make_tuple(body.m_abContact[0], body.m_abContact[1]),
-                      std::make_tuple(c.bodies[i].stopped < 0 ? 1u : 0u,
-                                      c.bodies[i].stopped > 0 ? 1u : 0u));
+                      std::make_tuple(0u, 0u));
         }
     }
 }
