@@ -430,11 +430,20 @@ struct Entry {
     bool left = false, right = false, top = false, bottom = false;
     bool Any() const { return left || right || top || bottom; }
 };
-Entry EntryOf(const cStageChara& s, const RectD& cur, const cChara& obj) {
-    const RectD me = RectOf(obj);
-    const RectD& prev = s.m_rcPrevStep;
+// The dots a body is drawn on: its edges' dot columns and rows.
+RectD Drawn(const RectD& r) {
+    return {std::floor(r.left), std::floor(r.top), std::floor(r.right), std::floor(r.bottom)};
+}
+
+// Told where they are drawn (`drawn`), as the map's walls meet a body, a block character met
+// by a solid never stands drawn a dot inside it.
+Entry EntryOf(const cStageChara& s, const RectD& solid, const cChara& obj, bool drawn = false) {
+    const RectD cur = drawn ? Drawn(solid) : solid;
+    const RectD me = drawn ? Drawn(RectOf(obj)) : RectOf(obj);
+    const RectD prev = drawn ? Drawn(s.m_rcPrevStep) : s.m_rcPrevStep;
+    const RectD mePrev = drawn ? Drawn(obj.m_rcPrevStep) : obj.m_rcPrevStep;
     Entry e;
-    switch (HowMet(prev, cur, obj.m_rcPrevStep, me)) {
+    switch (HowMet(prev, cur, mePrev, me)) {
         case Met::kLeft:
             e.left = true;
             break;
@@ -541,10 +550,11 @@ int CollideMoved(const Solids& at, cChara& obj) {
             SetY(obj, stopUp);
         }
     }
-    ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& cur) {
+    ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
         if (settling && StopsAtSolids(s)) return;
-        touch(s, cur);
-        const Entry e = EntryOf(s, cur, obj);
+        touch(s, r);
+        const Entry e = EntryOf(s, r, obj, settling);
+        const RectD cur = settling ? Drawn(r) : r;
         if (e.left) {
             c.left = std::max(c.left, StopBeside(cur, w, false));
         } else if (e.right && StopBeside(cur, w, true) < c.right) {
@@ -1665,10 +1675,15 @@ int32_t RiddenTopRow(const Solids& at, const cChara& obj) {
 }
 
 void PushOut(const Solids& at, cChara& obj, int axis) {
-    const RectD me = RectOf(obj);
+    // A block character that stops at solids, settling with the others, is put out of those
+    // that pass through blocks, where it is drawn (it meets those that stop at solids alone).
+    const bool settling = at.moved && StopsAtSolids(obj);
+    const RectD me = settling ? Drawn(RectOf(obj)) : RectOf(obj);
     Candidates c;
     bool pushedByOther = false;
-    ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
+    ForEachSolid(at, obj, [&](cStageChara& s, const RectD& solid) {
+        if (settling && StopsAtSolids(s)) return;
+        const RectD r = settling ? Drawn(solid) : solid;
         if (!r.Overlaps(me)) return;
         if (!RidesOn(obj, s)) pushedByOther = true;
         if (axis == 0) {
