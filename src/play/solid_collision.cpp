@@ -1342,11 +1342,10 @@ Meeting ClassifyBlocks(Mover& m, const cStageChara& s, const RectD& r, Met met) 
     return {};
 }
 
-Meeting Classify(Mover& m, const cStageChara& s, const RectD& r, Met met) {
+Meeting Classify(Mover& m, const cStageChara& s, const RectD& r, const RectD& prev, Met met) {
     const cChara& obj = m.obj;
     const RectD& me = m.me;
     const RectD& mePrev = m.mePrev;
-    const RectD& prev = s.m_rcPrevStep;
     if (const std::optional<double> top = Ground(m, s, r, met))
         return Landing(Meets::kRiding, *top);
     // Riding, it follows what it rides down no further than onto a solid higher under it.
@@ -1471,7 +1470,10 @@ void Stop(Outcome& o, const Mover& m, const RectD& r, bool right) {
     }
 }
 
-void Apply(Outcome& o, const Mover& m, cStageChara& s, const RectD& r, const Meeting& k) {
+// `side`: where the solid is met on a side (where it is drawn, for a block character that
+// stops at solids and one that does not).
+void Apply(Outcome& o, const Mover& m, cStageChara& s, const RectD& r, const Meeting& k,
+           const RectD& side) {
     switch (k.kind) {
         case Meets::kPassingOver:
             return;
@@ -1484,7 +1486,7 @@ void Apply(Outcome& o, const Mover& m, cStageChara& s, const RectD& r, const Mee
         case Meets::kSideMet:
         case Meets::kSideByPlace:
         case Meets::kSideByMove:
-            return Stop(o, m, r, k.right);
+            return Stop(o, m, side, k.right);
     }
 }
 
@@ -1620,6 +1622,18 @@ int Collide(const Solids& at, cChara& obj) {
             static_cast<double>(obj.m_nBodyWidth),
             h,
             FrameFactor()};
+    // Settling, a block character that stops at solids meets those that pass through blocks
+    // on its sides where the two are drawn, as the map's walls meet it: it never stands drawn
+    // a dot inside one, nor beside one now touching and now a dot in.
+    const bool settling = at.moved && StopsAtSolids(obj);
+    const auto drawn = [](const RectD& r) {
+        return RectD{std::floor(r.left), r.top, std::floor(r.right), r.bottom};
+    };
+    Mover seen = m;
+    if (settling) {
+        seen.me = drawn(me), seen.mePrev = drawn(m.mePrev);
+        seen.upper = {seen.me.left, me.top, seen.me.right, me.top + h / 2};
+    }
     Outcome o;
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
         const Met met = HowMet(s.m_rcPrevStep, r, m.mePrev, me);
@@ -1627,8 +1641,11 @@ int Collide(const Solids& at, cChara& obj) {
             if (o.touches < o.touched.size()) o.touched[o.touches] = &s;
             ++o.touches;
         }
-        const bool blocks = at.moved && StopsAtSolids(s);
-        Apply(o, m, s, r, blocks ? ClassifyBlocks(m, s, r, met) : Classify(m, s, r, met));
+        if (at.moved && StopsAtSolids(s)) return Apply(o, m, s, r, ClassifyBlocks(m, s, r, met), r);
+        if (!settling) return Apply(o, m, s, r, Classify(m, s, r, s.m_rcPrevStep, met), r);
+        const RectD now = drawn(r), prev = drawn(s.m_rcPrevStep);
+        Apply(o, m, s, r, Classify(seen, s, now, prev, HowMet(prev, now, seen.mePrev, seen.me)),
+              now);
     });
     return Commit(m, o);
 }
