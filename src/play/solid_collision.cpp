@@ -1608,10 +1608,36 @@ int Commit(const Mover& m, Outcome& o) {
     return 0;
 }
 
+// A rider of a block character that stopped short in its own turn (a solid that passes
+// through blocks held it) is stopped with it, giving back no more of that one's move than it
+// took, as far as the map and those beside it let it.
+void FollowCarrier(const Solids& at, cChara& obj) {
+    if (!at.moved || !obj.Rides()) return;
+    ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
+        if (!RidesOn(obj, s) || !StopsAtSolids(s) || s.m_dX == r.left) return;
+        const double took = obj.Pace(), cut = s.m_dX - r.left;
+        const double given =
+            (took > 0.0 ? std::clamp(took + cut, 0.0, took) : std::clamp(took + cut, took, 0.0)) -
+            took;
+        double left = -kInf, right = kInf;
+        Holds(at, obj, RectOf(obj), left, right);
+        const double x =
+            std::clamp(obj.m_dX + given, std::min(left, obj.m_dX), std::max(right, obj.m_dX));
+        const double from = obj.m_dX;
+        if (x == from) return;
+        SlideX(obj, x);
+        obj.SetPace(took + (obj.m_dX - from));
+        RectD ridden = obj.RiddenRect();
+        ridden.left += cut, ridden.right += cut;
+        obj.TakeRiddenMove(ridden);
+    });
+}
+
 int Collide(const Solids& at, cChara& obj) {
     if (PassesBlocks(obj)) return 0;
     if (obj.m_bGravityOff) return CollideMoved(at, obj);
 
+    FollowCarrier(at, obj);
     const RectD me = RectOf(obj);
     const double h = obj.m_nBodyHeight;
     Mover m{at,
