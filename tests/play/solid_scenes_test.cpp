@@ -748,7 +748,10 @@ void Play::Judge(uint32_t frame, uint32_t step) {
             for (size_t j = 0; j < who.size() && !lifted; ++j) {
                 const Seen& sw = prev_[j];
                 const Seen& si = now_[j];
-                if (j == k || !sw.present || !si.present || !ShareColumns(b, si.box)) continue;
+                // Under it at the step's start or at its end (it may walk off in the step).
+                if (j == k || !sw.present || !si.present ||
+                    (!ShareColumns(b, si.box) && !ShareColumns(a, sw.box)))
+                    continue;
                 const int under = Dot(si.box.t) - Dot(b.b);
                 const int itsRise = Dot(sw.box.t) - Dot(si.box.t);
                 // Carried up by a solid rising under it or pressing from below, or stepped up
