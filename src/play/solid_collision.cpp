@@ -88,6 +88,16 @@ double StopBeside(const RectD& r, double w, bool right) {
     return right ? r.left - w - (kStopGap - 1.0) : r.right + kStopGap;
 }
 
+// The same for a block character that stops at solids, where the solid is drawn (`r`), for
+// one that stood at `was` at the step's start: drawn beside the solid there, it stands
+// there, never put back within the dot it stands in (that would carry those it carries to
+// and fro).
+double StopBesideFrom(const RectD& r, double w, bool right, const RectD& was) {
+    const double x = StopBeside(r, w, right);
+    if (right) return std::floor(was.right) < r.left ? std::max(x, was.left) : x;
+    return std::floor(was.left) > r.right ? std::min(x, was.left) : x;
+}
+
 // Overlap of more than touching edges.
 bool OverlapsInside(const RectD& a, const RectD& b) {
     return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
@@ -555,11 +565,14 @@ int CollideMoved(const Solids& at, cChara& obj) {
         touch(s, r);
         const Entry e = EntryOf(s, r, obj, settling);
         const RectD cur = settling ? Drawn(r) : r;
+        const RectD& was = obj.m_rcPrevStep;
         if (e.left) {
-            c.left = std::max(c.left, StopBeside(cur, w, false));
-        } else if (e.right && StopBeside(cur, w, true) < c.right) {
-            c.right = StopBeside(cur, w, true);
-            rightSolid = &s;
+            c.left = std::max(
+                c.left, settling ? StopBesideFrom(cur, w, false, was) : StopBeside(cur, w, false));
+        } else if (e.right) {
+            const double x =
+                settling ? StopBesideFrom(cur, w, true, was) : StopBeside(cur, w, true);
+            if (x < c.right) c.right = x, rightSolid = &s;
         }
         if (e.top) {
             c.top = std::max(c.top, cur.bottom + 1);
@@ -1460,7 +1473,9 @@ void Head(Outcome& o, const Mover& m, const cStageChara& s, const RectD& r, bool
 
 // Stopped on the side the solid is on, touching it: pressing on, it stands still there.
 void Stop(Outcome& o, const Mover& m, const RectD& r, bool right) {
-    const double x = StopBeside(r, m.w, right);
+    const double x = m.at.moved && StopsAtSolids(m.obj)
+                         ? StopBesideFrom(r, m.w, right, m.obj.m_rcPrevStep)
+                         : StopBeside(r, m.w, right);
     if (right) {
         o.contact[kRight] = true;
         o.c.right = std::min(o.c.right, x);
