@@ -1239,6 +1239,7 @@ struct Meeting {
     bool right = false;    // a side: the solid is on the object's right
     bool pressed = false;  // from below: put onto the object's head, it presses on it
     double top = 0.0;      // a landing, a ride or a step up: the top the object stands on
+    bool parts = false;    // a side: placed inside it, the object parts from it unpressed
 };
 
 // The object of one call and where it stands and stood.
@@ -1472,15 +1473,15 @@ void Head(Outcome& o, const Mover& m, const cStageChara& s, const RectD& r, bool
 }
 
 // Stopped on the side the solid is on, touching it: pressing on, it stands still there.
-void Stop(Outcome& o, const Mover& m, const RectD& r, bool right) {
+void Stop(Outcome& o, const Mover& m, const RectD& r, bool right, bool parts) {
     const double x = m.at.moved && StopsAtSolids(m.obj)
                          ? StopBesideFrom(r, m.w, right, m.obj.m_rcPrevStep)
                          : StopBeside(r, m.w, right);
     if (right) {
-        o.contact[kRight] = true;
+        o.contact[kRight] = o.contact[kRight] || !parts;
         o.c.right = std::min(o.c.right, x);
     } else {
-        o.contact[kLeft] = true;
+        o.contact[kLeft] = o.contact[kLeft] || !parts;
         o.c.left = std::max(o.c.left, x);
     }
 }
@@ -1501,7 +1502,7 @@ void Apply(Outcome& o, const Mover& m, cStageChara& s, const RectD& r, const Mee
         case Meets::kSideMet:
         case Meets::kSideByPlace:
         case Meets::kSideByMove:
-            return Stop(o, m, side, k.right);
+            return Stop(o, m, side, k.right, k.parts);
     }
 }
 
@@ -1685,6 +1686,14 @@ int Collide(const Solids& at, cChara& obj) {
         if (at.moved && StopsAtSolids(s)) return Apply(o, m, s, r, ClassifyBlocks(m, s, r, met), r);
         if (!settling) return Apply(o, m, s, r, Classify(m, s, r, s.m_rcPrevStep, met), r);
         const RectD now = drawn(r), prev = drawn(s.m_rcPrevStep);
+        // Placed inside one that stands still (or warped or summoned so), it parts aside,
+        // unpressed.
+        if (StoodAt(seen.mePrev, prev) == Stood::kInside && prev.left == now.left &&
+            prev.top == now.top) {
+            Meeting k = ByPlace(seen, s, now);
+            k.parts = true;
+            return Apply(o, m, s, r, k, now);
+        }
         Apply(o, m, s, r, Classify(seen, s, now, prev, HowMet(prev, now, seen.mePrev, seen.me)),
               now);
     });
