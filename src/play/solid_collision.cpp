@@ -850,6 +850,7 @@ void SweepSideBySide(std::vector<SideMover>& ms, const std::vector<SideLink>& li
             room.high[i] = ms[i].x >= hi[i] - kTouch ? 0.0 : kInf;
         }
         SideSpeeds(ms, links, room);
+                             room.hi[i]);
         double dt = 1.0 - t;
         for (const size_t n : linked) {
             const SideLink& k = links[n];
@@ -1038,13 +1039,13 @@ bool PartInside(std::vector<SideMover>& ms, const std::vector<SideLink>& links) 
 
 // The pairs that may meet on a side: those that stood side by side at the step's start (or
 // inside each other, aside: `parting` them) and whose sweeps come within the gap of each
-// other, from where each begins to where it would end, with or without what carries it.
+// other, over all that each may go in the step: standing, its move, what carries it.
 std::vector<SideLink> LinkSideBySide(std::vector<SideMover>& ms, bool parting) {
     std::vector<RectD> swept(ms.size());
     for (size_t i = 0; i < ms.size(); ++i) {
         const SideMover& m = ms[i];
-        const double lo = std::min({m.start, m.free, m.free - m.pace});
-        const double hi = std::max({m.start, m.free, m.free - m.pace});
+        const double lo = m.start + std::min({0.0, m.move, m.pace});
+        const double hi = m.start + std::max({0.0, m.move, m.pace});
         swept[i] = {lo, m.swept.top, hi + m.width - kStopGap, m.swept.bottom};
     }
     std::vector<size_t> byLeft(ms.size());
