@@ -1383,8 +1383,11 @@ Meeting Classify(Mover& m, const cStageChara& s, const RectD& r, const RectD& pr
     if (met != Met::kAlready) {
         // Met from a side: the object steps up onto a solid that reaches no higher than its
         // lower half and is met more across than deep; otherwise it is stopped on the side
-        // the solid came from.
-        if (lowerHalf && overlapY <= overlapX) return Landing(Meets::kStepUp, r);
+        // the solid came from. A block character that stops at solids steps up no more than
+        // its bottom's dot row onto the row over the solid's top (it climbs nothing).
+        const bool climbs =
+            m.at.moved && StopsAtSolids(obj) && TruncToInt32(me.bottom) > TruncToInt32(r.top);
+        if (lowerHalf && overlapY <= overlapX && !climbs) return Landing(Meets::kStepUp, r);
         return Side(Meets::kSideMet, met == Met::kRight);
     }
     // Overlapping already at the start of the step. A solid moving on down through the
