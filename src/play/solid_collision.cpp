@@ -1435,7 +1435,7 @@ struct Outcome {
     Candidates c;
     double land = kInf;  // where a landing puts the object, and on what
     cStageChara* mounted = nullptr;
-    RectD mountedRect;
+    RectD mountedRect, rideFrom;
     double topVelocity = 0.0;  // the vertical speed of the solid that stops a rise
     bool contact[4] = {};
     // Held on a side by those settled beside it: there unless pushed on past.
@@ -1463,6 +1463,7 @@ void Land(Outcome& o, const Mover& m, cStageChara& s, const RectD& r, double top
         o.land = y;
         o.mounted = &s;
         o.mountedRect = r;
+        o.rideFrom = m.at.moved && StopsAtSolids(s) ? RectOf(s) : r;
     }
 }
 
@@ -1574,9 +1575,10 @@ int Commit(const Mover& m, Outcome& o) {
         else
             SetY(obj, c.top);
     }
-    // The ride counts from where the rider met the solid, not where the solid's own
-    // settling may since have put it: its next move carries the rider by the rest.
-    if (landed) obj.TakeRiddenMove(o.mountedRect);
+    // The ride counts from where the solid stands now: a block character that stops at
+    // solids has settled, and what its settling took back of its move the rider gave back
+    // with it (FollowCarrier).
+    if (landed) obj.TakeRiddenMove(o.rideFrom);
     if (c.hasLeft()) SlideX(obj, c.left);
     if (c.hasRight()) SlideX(obj, c.right);
     for (int k = 0; k < 4; ++k)
