@@ -1594,6 +1594,13 @@ int Commit(const Mover& m, Outcome& o) {
         });
     }
 
+    // Risen in the step by any way (what carries it lifted, as one standing on the map is
+    // lifted back onto its floor's dot row), a block character that stops at solids rises no
+    // further than one that flies over it lets it, down to where it stood.
+    if (at.moved && StopsAtSolids(obj) && obj.m_dY < m.mePrev.top) {
+        const double held = HeldAbove(at, obj, RectOf(obj));
+        if (obj.m_dY < held) SetY(obj, std::min(held, m.mePrev.top));
+    }
     // A block character that stops at solids, pushed by a solid into the map, is held there
     // by the map and squeezed: backing out of the map would draw it inside the solid.
     if (at.moved && StopsAtSolids(obj) && obj.CornerCellsSolid()) {
