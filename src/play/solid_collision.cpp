@@ -510,9 +510,13 @@ void StopOverUnder(const cChara& obj, const cStageChara& s, double& down, double
         const double onTop = std::floor(now.top) + (me.bottom - std::floor(me.bottom));
         if (obj.m_dVY > 0.0 && TruncToInt32(me.bottom) >= TruncToInt32(now.top))
             down = std::min(down, std::max(onTop - obj.m_nBodyHeight, mePrev.top));
-    } else if (obj.m_dVY < 0.0 && TruncToInt32(me.top) <= TruncToInt32(now.bottom)) {
-        // Its top's dot row right under the other's bottom row.
-        up = std::max(up, std::min(std::floor(now.bottom) + 1.0, mePrev.top));
+    } else if (obj.m_dVY < 0.0) {
+        // Its top's dot row right under the other's bottom row; under one that flies too
+        // (settled after it), under the lower of where that one stood and moved to.
+        const double bottom =
+            s.m_bGravityOff ? std::max(now.bottom, s.m_rcPrevStep.bottom) : now.bottom;
+        if (TruncToInt32(me.top) <= TruncToInt32(bottom))
+            up = std::max(up, std::min(std::floor(bottom) + 1.0, mePrev.top));
     }
 }
 
@@ -529,6 +533,7 @@ int CollideMoved(const Solids& at, cChara& obj) {
     // too: it goes over or under them no further than where they settled (it never pushes
     // them); beside them, it was settled along x.
     const bool settling = at.moved && StopsAtSolids(obj);
+    double part = std::numeric_limits<double>::quiet_NaN();  // where it parts to aside
     // The solids met, for their touches: a few, kept here, or looked for again past that.
     std::array<cStageChara*, 8> touched;
     size_t touches = 0;
@@ -566,6 +571,13 @@ int CollideMoved(const Solids& at, cChara& obj) {
         const Entry e = EntryOf(s, r, obj, settling);
         const RectD cur = settling ? Drawn(r) : r;
         const RectD& was = obj.m_rcPrevStep;
+        // Placed inside it (or warped or summoned so), it parts aside, unpressed.
+        if (settling && StoodAt(Drawn(was), Drawn(s.m_rcPrevStep)) == Stood::kInside) {
+            const bool left = ObjectLeftOf(obj, RectOf(obj), s, r);
+            const double x = StopBeside(cur, w, left);
+            part = std::isnan(part) ? x : left ? std::min(part, x) : std::max(part, x);
+            return;
+        }
         if (e.left) {
             c.left = std::max(
                 c.left, settling ? StopBesideFrom(cur, w, false, was) : StopBeside(cur, w, false));
@@ -589,6 +601,7 @@ int CollideMoved(const Solids& at, cChara& obj) {
             return EntryOf(s, r, obj).Any();
         });
     }
+    if (!std::isnan(part)) SlideX(obj, part);
     if (obj.m_nMoveKind == 2) {
         if (c.hasLeft()) obj.m_abContact[kLeft] = 1;
         if (c.hasTop()) obj.m_abContact[kTop] = 1;
