@@ -951,7 +951,7 @@ double WallBound(cStageChara& c, double from, double dir, double reach) {
 // theirs and that of those beside them in reach; those beside them that were not inside
 // another hold (the others part from them, to the side where there is room), those that take
 // no step stay, and the map's walls bound the row. Where their moves begin goes with them.
-bool PartInside(std::vector<SideMover>& ms, const std::vector<SideLink>& links) {
+bool PartInside(StageRun& run, std::vector<SideMover>& ms, const std::vector<SideLink>& links) {
     std::vector<uint8_t> inside(ms.size()), inRow(ms.size());
     for (const SideLink& k : links)
         if (k.parted) inside[k.left] = inside[k.right] = 1;
@@ -1011,6 +1011,19 @@ bool PartInside(std::vector<SideMover>& ms, const std::vector<SideLink>& links) 
             } else {
                 lo[k] = WallBound(*m.c, m.start, -1.0, total) - before;
                 hi[k] = WallBound(*m.c, m.start, 1.0, total) - before;
+                // Solids that pass through blocks beside it bound it as walls do.
+                const RectD me =
+                    Drawn(RectD{m.start, m.c->m_rcPrevStep.top, m.start + m.width - kStopGap,
+                                m.c->m_rcPrevStep.bottom});
+                for (const cStageChara* s : BlockCharas(run)) {
+                    if (!IsSolid(*s) || StopsAtSolids(*s)) continue;
+                    const RectD r = Drawn(RectOf(*s));
+                    if (Deep(me, r) < 1.0 || Across(me, r) >= 1.0) continue;
+                    if (r.right < me.left && r.right > me.left - total)
+                        lo[k] = std::max(lo[k], r.right + 1.0 - before);
+                    if (r.left > me.right && r.left < me.right + total)
+                        hi[k] = std::min(hi[k], r.left - m.width - before);
+                }
             }
             weight[k] = inside[row[k]] ? 1.0 : 1e6;
             before += m.width;
@@ -1118,7 +1131,7 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
     }
     std::vector<SideLink> links = LinkSideBySide(ms, true);
     // Those inside each other part, and meet those beside them where they have parted to.
-    if (PartInside(ms, links)) links = LinkSideBySide(ms, false);
+    if (PartInside(run, ms, links)) links = LinkSideBySide(ms, false);
 
     // What one that is stopped carries is stopped with it (the rider took the move it had
     // before it was stopped, and the map held it where that took it): swept again until
