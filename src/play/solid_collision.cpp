@@ -1624,7 +1624,8 @@ int Commit(const Mover& m, Outcome& o) {
     // lifted back onto its floor's dot row), a block character that stops at solids rises no
     // further than one that flies over it lets it, down to where it stood.
     if (at.moved && StopsAtSolids(obj) && obj.m_dY < m.mePrev.top) {
-        const double held = HeldAbove(at, obj, RectOf(obj));
+        const double held =
+            HeldAbove(at, obj, {obj.m_dX, m.mePrev.top, obj.m_dRight, m.mePrev.bottom});
         if (obj.m_dY < held) SetY(obj, std::min(held, m.mePrev.top));
     }
     // A block character that stops at solids, pushed by a solid into the map, is held there
