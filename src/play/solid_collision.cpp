@@ -251,13 +251,13 @@ void ForEachSolid(const Solids& at, const cChara& obj, Fn fn) {
         at, obj, [](size_t, const RectD&) { return true; }, fn);
 }
 
-// The solids that can have met the object in this step, or lie within a dot of it (a
-// rider's top row): those whose sweep reaches the object's. The others are passed over
-// before any test of the meeting, which on a crowded stage is most of them.
+// The solids that can have met the object in this step, or lie within two dots of it (its
+// bottom's dot row right over a solid's top row): those whose sweep reaches the object's. The
+// others are passed over before any test of the meeting, which on a crowded stage is most of them.
 template <class Fn>
 void ForEachSolidNear(const Solids& at, const cChara& obj, Fn fn, bool loads = false) {
     const RectD mine = Swept(obj.m_rcPrevStep, RectOf(obj));
-    const RectD reach = {mine.left - 1.0, mine.top - 1.0, mine.right + 1.0, mine.bottom + 1.0};
+    const RectD reach = {mine.left - 2.0, mine.top - 2.0, mine.right + 2.0, mine.bottom + 2.0};
     const std::vector<cStageChara*>& list = BlockCharas(at.run);
     const bool swept = at.swept && at.swept->size() == list.size();
     ForEachSolidIf(
