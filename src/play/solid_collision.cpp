@@ -863,7 +863,6 @@ void SweepSideBySide(std::vector<SideMover>& ms, const std::vector<SideLink>& li
             room.high[i] = ms[i].x >= hi[i] - kTouch ? 0.0 : kInf;
         }
         SideSpeeds(ms, links, room);
-                             room.hi[i]);
         double dt = 1.0 - t;
         for (const size_t n : linked) {
             const SideLink& k = links[n];
