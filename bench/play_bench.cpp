@@ -13,12 +13,19 @@
 // handful of them in the view at the hero's side, walking back and forth, the others
 // spread over the rest of the map; the whole frame (update steps and drawing) timed. It
 // shows what the characters out of the view cost a frame.
+//
+// And the wake after a long rest: 100 or 1,000 characters far out of the view rest for
+// 20,000 frames, then one frame reaches them all, by a target search over their list or
+// by the hero warping among them; that frame is timed, next to an ordinary frame of the
+// same stage and to a frame of it with every character awake.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "bench_machine.h"
@@ -34,6 +41,7 @@
 #include "objects/shot_obj.h"
 #include "platform/video/device.h"
 #include "play/play_frame.h"
+#include "play/resting.h"
 #include "play/stage_draw.h"
 #include "play/stage_flows.h"
 #include "support/stage_harness.h"
@@ -539,6 +547,167 @@ BENCHMARK(BM_LongStage)
     ->Arg(20000)
     ->Arg(100000)
     ->MinTime(1.0)  // a few frames of the largest
+    ->Unit(benchmark::kMillisecond);
+
+// ---- The wake after a long rest ------------------------------------------------------------
+
+// Where the resting characters stand: one screen's width from this column on, far right
+// of the view at the stage's left end.
+constexpr int16_t kWakeAtX = 300;
+constexpr int kWakeRowMost = 100;
+// How the rested characters are reached.
+enum WakeBy { kWakeByListWalk = 0, kWakeByCameraWarp = 1 };
+
+// A stage of `charas` characters in list 2 that rest from the start, each walking as the
+// long stage's do, and after `tenths` tenths of a second one frame that reaches them all:
+// a character beside the hero searches list 2 for its nearest member, or the hero warps
+// among them and the view with it.
+const cStage& WakeStage(int charas, WakeBy by, uint16_t tenths) {
+    static std::map<std::tuple<int, int, int>, cStage> made;
+    const auto key = std::make_tuple(charas, static_cast<int>(by), static_cast<int>(tenths));
+    if (const auto it = made.find(key); it != made.end()) return it->second;
+    wftest::StageSpec spec =
+        wftest::StoredStage(kWakeAtX + 40, kLongRows, kLongHeroX, kLongFloor - 1);
+    wftest::DefSpec& hero = wftest::StoredHero(spec);
+    hero.values["immunity"] = 1;
+    wftest::CmdSpec wait = wftest::Cmd(kCmdWait);
+    wait.useTime = tenths;
+    wftest::CmdSpec idle = wftest::Cmd(kCmdWait);
+    idle.useTime = 60000;
+    if (by == kWakeByCameraWarp) {
+        wftest::CmdSpec warp = wftest::Cmd(kCmdWarp);
+        warp.hasMove = true;
+        warp.move.values = {{"kind", 5},
+                            {"coordKind", 1},
+                            {"offsetXBl", kWakeAtX + 9},
+                            {"offsetYBl", kLongFloor - 1}};
+        hero.flows = {wftest::Flow(0, {wait, warp, idle})};
+    } else {
+        wftest::DefSpec& caller = wftest::StoredChara(spec, kLongInViewX, kLongFloor - 1, 10);
+        caller.flows = {wftest::Flow(0, {wait, wftest::Cmd(kCmdSetTarget, {0, 2, 2, 0, 0}), idle})};
+    }
+    for (int placed = 0; placed < charas; placed += kWakeRowMost) {
+        const int count = std::min(kWakeRowMost, charas - placed);
+        wftest::DefSpec& c = wftest::StoredChara(spec, kWakeAtX, kLongFloor - 1, 10);
+        c.values["copies"] = static_cast<uint32_t>(count - 1);
+        c.values["rowXBase"] = static_cast<uint32_t>(placed / kWakeRowMost * 6);
+        c.values["rowXStep"] = 6;
+        c.values["mapValue"] = 2;
+        c.flows = LongFlows();
+    }
+    return made.emplace(key, wftest::LoadStoredStage(spec)).first->second;
+}
+
+// Seconds on the monotonic clock.
+double Now() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Plays the stage frame by frame, each frame timed, until the frame in which at least half
+// the resting characters woke or `most` frames; that frame's seconds (0 when none was),
+// the median of the `ordinary` frames before it, and the characters it woke.
+struct WakePlayed {
+    double wake = 0.0, ordinary = 0.0;
+    size_t woken = 0;
+};
+WakePlayed PlayToWake(wftest::StageHarness& harness, int charas, int most, int ordinary) {
+    StageRun& run = harness.Run();
+    cKeyState keys;
+    std::vector<double> times;
+    WakePlayed played;
+    for (int f = 0; f < most; ++f) {
+        const size_t before = RestingCount(run);
+        const double start = Now();
+        PlayFrame(run, harness, keys);
+        const double seconds = Now() - start;
+        const size_t after = RestingCount(run);
+        if (before >= after + static_cast<size_t>(charas / 2)) {
+            played.wake = seconds;
+            played.woken = before - after;
+            break;
+        }
+        times.push_back(seconds);
+    }
+    const size_t keep = std::min(times.size(), static_cast<size_t>(ordinary));
+    played.ordinary = Median({times.end() - static_cast<std::ptrdiff_t>(keep), times.end()});
+    return played;
+}
+
+// The same stage with no character resting, reached after a second: the frame of the reach
+// (the search, or the hero's warp, seen in what it changed) and the median of the half
+// second of frames after it.
+struct AwakePlayed {
+    double reach = 0.0, ordinary = 0.0;
+};
+AwakePlayed AwakeFrames(int charas, WakeBy by) {
+    SetRestingForTest(false);
+    wftest::StageHarness harness(WakeStage(charas, by, 10), wftest::RunKind::kFree);
+    DrawTarget target;
+    harness.surface = target.Surface();
+    StageRun& run = harness.Run();
+    cKeyState keys;
+    const auto reached = [&] {
+        if (by == kWakeByCameraWarp) return run.Hero()->m_dX > kWakeAtX * 32.0;
+        return run.objects.charas.front().m_vTargets[0] != run.Hero();
+    };
+    AwakePlayed played;
+    std::vector<double> times;
+    for (int f = 0; f < 200 && times.size() < 30; ++f) {
+        const bool before = reached();
+        const double start = Now();
+        PlayFrame(run, harness, keys);
+        const double seconds = Now() - start;
+        if (!before && reached()) played.reach = seconds;
+        if (played.reach > 0.0 && before) times.push_back(seconds);
+    }
+    played.ordinary = Median(times);
+    SetRestingForTest(true);
+    return played;
+}
+
+// Each iteration sets the stage up, plays the 20,004 frames of the rest untimed and times
+// the frame that wakes the characters.
+void BM_LongRestWake(benchmark::State& state) {
+    const int charas = static_cast<int>(state.range(0));
+    const auto by = static_cast<WakeBy>(state.range(1));
+    constexpr uint16_t kRestTenths = 3334;  // 20,004 frames
+    const AwakePlayed awake = AwakeFrames(charas, by);
+    std::vector<double> ordinary;
+    double woken = 0;
+    for (auto _ : state) {
+        wftest::StageHarness harness(WakeStage(charas, by, kRestTenths), wftest::RunKind::kFree);
+        DrawTarget target;
+        harness.surface = target.Surface();
+        const WakePlayed played = PlayToWake(harness, charas, kRestTenths * 6 + 120, 200);
+        if (played.wake == 0.0) {
+            state.SkipWithError("no frame woke the resting characters");
+            break;
+        }
+        state.SetIterationTime(played.wake);
+        ordinary.push_back(played.ordinary);
+        woken = static_cast<double>(played.woken);
+    }
+    state.counters["woken"] = woken;
+    state.counters["ordinary_frame_ms"] = Median(ordinary) * 1e3;
+    state.counters["awake_frame_ms"] = awake.ordinary * 1e3;
+    state.counters["awake_reach_frame_ms"] = awake.reach * 1e3;
+}
+BENCHMARK(BM_LongRestWake)
+    ->ArgNames({"characters", "by"})
+    ->Args({100, kWakeByListWalk})
+    ->Args({1000, kWakeByListWalk})
+    ->Args({100, kWakeByCameraWarp})
+    ->Args({1000, kWakeByCameraWarp})
+    ->UseManualTime()
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -47,6 +47,7 @@ bool Mirrored(const cChara& c) {
 bool FacingFixed(const cChara& c) {
     return c.m_Def.m_bFacingFixed != 0;
 }
+// A target's screen place is current: a character pointed at never rests (cChara's Links).
 int32_t CentreX(const cGameObj& o) {
     return o.m_rcGraphic.left + (o.m_nGraphicWidth >> 1);
 }

@@ -368,11 +368,11 @@ void EraseOwnShots(cChara& owner) {
     }
 }
 
-// The characters this one summoned, still in play, oldest first.
-std::vector<cChara*> ChildrenOf(const cChara& chara) {
+// The characters this one summoned, still in play, oldest first, each woken.
+std::vector<cChara*> ChildrenOf(cChara& chara) {
     std::vector<cChara*> children;
-    for (const BackRef& ref : chara.m_vBackRefs)
-        if (ref.slot == kBackRefParent && ref.who && !ref.who->m_bRemoved &&
+    for (const BackRef& ref : chara.Referrers(kBackRefParent))
+        if (ref.who && !ref.who->m_bRemoved &&
             std::find(children.begin(), children.end(), ref.who) == children.end())
             children.push_back(ref.who);
     return children;

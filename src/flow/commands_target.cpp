@@ -61,10 +61,10 @@ cChara* FirstTarget(const cFlowCmd& cmd, const CharaFilter& filter) {
     return nullptr;
 }
 
-// The characters this one summoned, in the order they were linked.
-KeyedCharaList ChildEntries(const cChara& self) {
+// The characters this one summoned, in the order they were linked, each woken.
+KeyedCharaList ChildEntries(cChara& self) {
     KeyedCharaList pairs;
-    for (const BackRef& ref : self.m_vBackRefs) pairs.emplace_back(ref.who, ref.slot);
+    for (const BackRef& ref : self.Referrers(kBackRefParent)) pairs.emplace_back(ref.who, ref.slot);
     return pairs;
 }
 
@@ -83,11 +83,12 @@ cChara* ChooseTarget(const cFlowCmd& cmd, cChara& self) {
         case 3:
             return FirstTarget(cmd, TargetFilter(cmd, self));
         case 4:
+            // A character pointed at is awake: the parent needs no wake.
             return self.m_pParent;
-        case 5:
-            for (auto it = self.m_vBackRefs.rbegin(); it != self.m_vBackRefs.rend(); ++it)
-                if (it->slot == kBackRefParent) return it->who;
-            return nullptr;
+        case 5: {
+            const KeyedCharaList children = ChildEntries(self);
+            return children.empty() ? nullptr : children.back().first;
+        }
         case 6:
             return FindCharaInKeyedList(ChildEntries(self), kBackRefParent,
                                         TargetFilter(cmd, self));
@@ -95,7 +96,7 @@ cChara* ChooseTarget(const cFlowCmd& cmd, cChara& self) {
         case 8:
         case 9:
         case 10:
-            return V(self.m_vTargets, choice - 7);
+            return V(self.m_vTargets, choice - 7);  // awake, as the parent
         default:
             return nullptr;
     }

@@ -32,6 +32,7 @@ constexpr int32_t kMaxTickOffset = 32767;
 std::vector<const cChara*> g_walking;
 // Runs doing their instant commands before the stage starts.
 std::vector<const cFlowRun*> g_instantPass;
+CommandWatch g_commandWatch;
 
 // A message that leaves its window open: parameters 15 and 6 both 0.
 bool IsOpenMessage(const cFlowCmd& cmd) {
@@ -126,6 +127,10 @@ void RunInstantCommands(cFlowRun& run, cChara& chara) {
 
 }  // namespace
 
+void SetCommandWatchForTest(CommandWatch watch) {
+    g_commandWatch = std::move(watch);
+}
+
 bool IsWalkingFlows(const cChara& chara) {
     return std::find(g_walking.begin(), g_walking.end(), &chara) != g_walking.end();
 }
@@ -209,7 +214,10 @@ int StepCmdRun(cCmdRun& cr, cFlowRun& flow, cChara& chara) {
         const cFlowRun* runsBefore = chara.m_vFlowRuns.data();
         const size_t countBefore = chara.m_vFlowRuns.size();
         CmdContext ctx{chara, &flow, &cr, *cr.m_pCmd, Play()};
+        const uint8_t category = ctx.cmd.m_nCategory;
+        const int8_t type = ctx.cmd.m_nType;
         const int result = DispatchCmd(ctx);
+        if (g_commandWatch) g_commandWatch(chara, category, type);
         if (result != 0) Scene().HandResult(result);
         // Flows taken in by the handler (an item's flow change) may have moved the runs.
         if (chara.m_vFlowRuns.data() != runsBefore || chara.m_vFlowRuns.size() != countBefore)

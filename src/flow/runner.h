@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "objects/flow_run.h"
@@ -71,3 +72,8 @@ int SetFlowState(cChara& chara, int group);
 void ClearFlowMarks(cChara& chara);
 // Whether the character's flows are being walked now (erasure waits for the walk's end).
 bool IsWalkingFlows(const cChara& chara);
+
+// Test hook: called after each command's handler ran, with the character that ran it and
+// the command's category and type. Empty: none.
+using CommandWatch = std::function<void(cChara& chara, uint8_t category, int8_t type)>;
+void SetCommandWatchForTest(CommandWatch watch);

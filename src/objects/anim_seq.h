@@ -21,6 +21,11 @@ class cAnimSeq {
     int Change(uint32_t sequence, bool force);
     // One tick; the value of the frame current afterwards (-4 once the sequence ended).
     int32_t Tick();
+    // What `ticks` Ticks leave, in one step: the walk goes frame by frame, never tick by
+    // tick, and once it meets a loop, a hold or a sequence it has jumped to before, it
+    // takes the ticks left modulo that cycle, so it costs at most a few walks over the
+    // table however many ticks it stands for.
+    void Advance(uint64_t ticks);
     // The value of the current frame without ticking; 0 without any sequence.
     int32_t Value() const;
 
@@ -31,6 +36,8 @@ class cAnimSeq {
 
   private:
     const AnimFrame& Current() const;
+    // The current frame is over: the next one, with the control code it may be.
+    void NextFrame();
 
     AnimSeqTable m_vSeq;
     uint32_t m_nSeq = 0;

@@ -93,7 +93,7 @@ cChara::cChara() : m_vTargets(4, nullptr) {
 }
 
 cChara::~cChara() {
-    Unlink();
+    DropLinks();
 }
 
 void cChara::AdjustYForSize(int32_t newFactor, int32_t oldFactor) {
@@ -388,6 +388,8 @@ void cChara::SetBaseAnimeSet(uint16_t animeSet, bool /*force*/) {
 // ---- Links ----------------------------------------------------------------------------
 
 void cChara::AddBackRef(cChara* target, uint32_t slot) {
+    // A character pointed at never rests: pointing at one wakes it.
+    Play().Reach(*target);
     target->m_vBackRefs.Append(m_aHeldRefs[slot]);
 }
 
@@ -417,7 +419,33 @@ void cChara::LinkHeroAndParent(cChara* parent) {
     SetParent(parent);
 }
 
+std::vector<BackRef> cChara::Referrers(uint32_t slot) {
+    std::vector<BackRef> refs;
+    std::vector<cChara*> who;
+    for (const BackRef& ref : m_vBackRefs)
+        if (slot == kAnyBackRef || ref.slot == slot) {
+            refs.push_back(ref);
+            who.push_back(ref.who);
+        }
+    if (!who.empty()) Play().ReachEach(who);
+    return refs;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> cChara::ReferrerIds() const {
+    std::vector<std::pair<uint32_t, uint32_t>> ids;
+    for (const BackRef& ref : m_vBackRefs) ids.emplace_back(ref.who ? ref.who->m_nId : 0, ref.slot);
+    return ids;
+}
+
 void cChara::Unlink() {
+    // The pointers to this one are cleared through the door.
+    if (m_vBackRefs.empty())
+        DropLinks();
+    else
+        Play().ClearLinks(*this, [this] { DropLinks(); });
+}
+
+void cChara::DropLinks() {
     // Each entry is out of the list before its pointer is cleared: clearing a pointer of
     // our own (we target ourselves) finds nothing left to withdraw.
     m_vBackRefs.TakeAll([](const BackRef& ref) {
@@ -440,6 +468,8 @@ void cChara::Unlink() {
 }
 
 void cChara::AddShotRef(cChara** ref, uint32_t kind) {
+    // A character pointed at never rests: a shot pointing at one wakes it.
+    Play().Reach(*this);
     m_vShotRefs.push_back({ref, kind});
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 #include <list>
+#include <utility>
 #include <vector>
 
 #include "core/rect.h"
@@ -22,8 +23,10 @@ class cItemObj;
 class cMapCell;
 class cFlowCmd;
 
-// Slots of a back-reference: 0..3 the other character's target slot, 4 its parent.
+// Slots of a back-reference: 0..3 the other character's target slot, 4 its parent; every
+// slot, where a slot is asked for.
 constexpr uint32_t kBackRefParent = 4;
+constexpr uint32_t kAnyBackRef = 5;
 // Kinds of a shot's reference to a character: the character it aims at, or its owner.
 constexpr uint32_t kShotRefAim = 0;
 constexpr uint32_t kShotRefOwner = 4;
@@ -99,10 +102,13 @@ class BackRefList {
 
     bool empty() const { return first_ == nullptr; }
     size_t size() const { return size_; }
+
+  private:
+    // Walked only by the character that holds the list (cChara::Referrers, Unlink), which
+    // wakes every character it meets there.
+    friend class cChara;
     Iterator begin() const { return {this, first_}; }
     Iterator end() const { return {this, nullptr}; }
-    std::reverse_iterator<Iterator> rbegin() const { return std::reverse_iterator(end()); }
-    std::reverse_iterator<Iterator> rend() const { return std::reverse_iterator(begin()); }
 
     // The entry becomes the newest; one already here stays where it is.
     void Append(Link& link);
@@ -116,7 +122,6 @@ class BackRefList {
         }
     }
 
-  private:
     Link* first_ = nullptr;
     Link* last_ = nullptr;
     size_t size_ = 0;
@@ -230,11 +235,34 @@ class cChara : public cGameObj {
         Flows().StartFlowsByTrigger(*this, trigger, other, arg);
     }
 
+    // ---- Links ----
+    // One character reaches another through these only, and each wakes the other first
+    // (PlayContext::Reach: stage play lets characters that nothing can change rest):
+    // - pointing at a character (a target slot, the parent pointer, a shot's pointer) wakes
+    //   it, and a character pointed at never rests, so what is read through a pointer is
+    //   awake and needs no wake of its own;
+    // - the characters pointing at one (its children, its targeters) are reached through
+    //   Referrers alone, which wakes each before handing it out;
+    // - Unlink clears the pointers of the others through the door for that
+    //   (PlayContext::ClearLinks).
+    // A new command or walk that goes from one character to another takes one of these
+    // ways; the lists themselves are private.
+
     // Target slot 0..3 and the parent, with the back-references kept in step.
     void SetTarget(uint32_t slot, cChara* who);
     void SetParent(cChara* parent);
     // Target slot 0 := the hero, parent := parent.
     void LinkHeroAndParent(cChara* parent);
+    // The characters pointing at this one, oldest first, each woken: those whose `slot`
+    // (0..3 a target slot, kBackRefParent the parent pointer: its children) points here,
+    // or, with kAnyBackRef, all of them.
+    std::vector<BackRef> Referrers(uint32_t slot);
+    // Whether another character or a shot points at this one.
+    bool PointedAt() const { return !m_vBackRefs.empty() || !m_vShotRefs.empty(); }
+    // What points at this one as a record of the character holds it, reaching none of it:
+    // the id and slot of each character pointing here, oldest first, and the shots' pointers.
+    std::vector<std::pair<uint32_t, uint32_t>> ReferrerIds() const;
+    const std::vector<ShotRef>& ShotRefs() const { return m_vShotRefs; }
     // Clears every pointer to and from this character (targets, parent, back-references,
     // shots).
     void Unlink();
@@ -331,8 +359,6 @@ class cChara : public cGameObj {
 
     std::vector<cChara*> m_vTargets;  // four slots
     cChara* m_pParent = nullptr;
-    BackRefList m_vBackRefs;
-    std::vector<ShotRef> m_vShotRefs;
     uint32_t m_bReportToParent = 0;
     uint8_t m_nReportByte = 0;
     cCharaDef m_Def;
@@ -416,6 +442,9 @@ class cChara : public cGameObj {
     uint32_t m_anDerived[2] = {};  // the derived classes' own two words
 
   private:
+    // The characters and shots pointing at this one (see Links above).
+    BackRefList m_vBackRefs;
+    std::vector<ShotRef> m_vShotRefs;
     // The block character ridden (0: none) and where it stood when its move was last
     // taken on.
     uint32_t m_nRiddenId = 0;
@@ -430,6 +459,9 @@ class cChara : public cGameObj {
     void BuildAnimeSchedule(cFlowRun& run) const;
     void AddBackRef(cChara* target, uint32_t slot);
     void RemoveBackRef(cChara* target, uint32_t slot);
+    // Unlink without waking anyone: the character is being destroyed with the stage, or
+    // those it wakes are.
+    void DropLinks();
 };
 
 // Loop commands (category 0 type 39, category 1 type 24): parameter 0 the count, 1 the

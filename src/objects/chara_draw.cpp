@@ -348,6 +348,20 @@ int32_t AdvanceAnims(cChara& chara, bool frozen) {
     return choice ? choice->seq.Value() : chara.m_Anime.Value();
 }
 
+bool FollowsAnimeSet(const cChara& chara) {
+    const std::vector<cAnimeSet>& sets = g_Database.m_vAnimeSet;
+    if (chara.m_nBaseAnimeSet >= sets.size()) return false;
+    return IsPostureTable(sets[chara.m_nBaseAnimeSet], chara.m_Anime.Sequence(),
+                          chara.m_Anime.Sequences());
+}
+
+void AdvanceAnims(cChara& chara, uint64_t ticks, bool follows) {
+    // The posture table it follows plays within the posture's sequence, so the table is
+    // the same after every tick: FollowAnimeSet changes nothing after the first.
+    if (!follows) FollowAnimeSet(chara);
+    chara.m_Anime.Advance(ticks);
+}
+
 void BlitGraphic(DDSURFACEDATA* dest, const DrawParam& p, int32_t x, int32_t y, int32_t w,
                  int32_t h, int32_t baseW, int32_t baseH, bool tinted) {
     if (!dest || !p.face) return;

@@ -107,6 +107,13 @@ DrawParam MakeDrawParam(int32_t mode, uint32_t kind, int32_t number, int32_t fra
 int32_t GetBaseFrame(const cChara& chara, DrawParam& param);
 // One tick of the character's animations (none when frozen); the frame value to show.
 int32_t AdvanceAnims(cChara& chara, bool frozen);
+// Whether AdvanceAnims finds the character's animation as its anime set wants it, so that
+// it changes only by ticks (asked without the report a bad set number makes).
+bool FollowsAnimeSet(const cChara& chara);
+// What AdvanceAnims leaves after frames of which `ticks` were not frozen, in one step, for a
+// character whose anime runs all hold (they take no tick); `follows`: FollowsAnimeSet held
+// and nothing of its animation changed since.
+void AdvanceAnims(cChara& chara, uint64_t ticks, bool follows);
 
 // The graphic at (x, y) of size w x h: plain at its stored scale, else stretched.
 void BlitGraphic(DDSURFACEDATA* dest, const DrawParam& param, int32_t x, int32_t y, int32_t w,

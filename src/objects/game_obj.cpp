@@ -70,8 +70,12 @@ void cGameObj::SetSizeFactor(int32_t newFactor, int32_t oldFactor) {
 
 void cGameObj::CalcScreenRect() {
     const PlayState& st = Play().State();
-    const double camX = TruncToInt32(st.scrollX.m_dPos);
-    const double camY = TruncToInt32(st.scrollY.m_dPos);
+    CalcScreenRectAt(st.scrollX.m_dPos, st.scrollY.m_dPos);
+}
+
+void cGameObj::CalcScreenRectAt(double atX, double atY) {
+    const double camX = TruncToInt32(atX);
+    const double camY = TruncToInt32(atY);
     m_rcGraphic.left = TruncToInt32(m_dX - m_nGraphicOffsetX - camX);
     m_rcGraphic.right = m_rcGraphic.left + m_nGraphicWidth - 1;
     m_rcGraphic.top = TruncToInt32(m_dY - m_nGraphicOffsetY - camY);

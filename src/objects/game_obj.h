@@ -76,6 +76,8 @@ class cGameObj {
     // The graphic's screen rectangle from the position and the camera (the player's follows
     // the scroll's own mode).
     virtual void CalcScreenRect();
+    // The same with the camera at (camX, camY), stage dots.
+    void CalcScreenRectAt(double camX, double camY);
     // Keeps the body inside the view (mode 0), the scroll area (1) or the stage (2) and
     // says where it stands (EdgeCode); right, bottom and the cell rectangle follow.
     int32_t ClampX(int32_t mode);

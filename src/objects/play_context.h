@@ -53,6 +53,20 @@ class PlayContext {
   public:
     virtual ~PlayContext() = default;
 
+    // The door from one character to another, which cChara's links take (its pointers, the
+    // characters pointing at it, Unlink) and every other code that writes or reads another
+    // character's state: stage play lets a character that nothing can change rest, and here
+    // a resting one wakes first, its drawing caught up. Without a stage: nothing to do.
+    virtual void Reach(cChara& /*other*/) {}
+    // The same for several at once (they wake together, at the cost of one).
+    virtual void ReachEach(const std::vector<cChara*>& /*others*/) {}
+    // The door for the one change that leaves a resting character at rest: `clear` clears
+    // the links of the characters pointing at `gone`, which goes away. A resting one among
+    // them wakes and comes to rest again around it, in place: nothing reads a resting
+    // character's links (it runs no flow, and a character reads links of itself and of its
+    // targets, which are awake), and clearing them changes nothing its rest depends on.
+    virtual void ClearLinks(const cChara& /*gone*/, const std::function<void()>& clear) { clear(); }
+
     virtual PlayState& State() = 0;
     virtual std::vector<cMapCell>& MapCells() = 0;
     // Element 0 of the players, or null while there is none.

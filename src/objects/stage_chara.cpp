@@ -183,8 +183,7 @@ int32_t cStageChara::CheckRunnable(const std::vector<uint8_t>& groupWake) {
         const uint8_t* flag = StoredElement(groupWake, m_Def.m_nGroup, kGroupSite);
         runs = flag && *flag;
     }
-    // A character in the middle of a jump finishes it out of view.
-    if (!runs) runs = !m_bGravityOff && (m_bJumpC || (m_bAppeared && m_bJumpA));
+    if (!runs) runs = FinishesJump();
     if (!runs) return 0;
     m_bAppeared = 1;
     if (m_Def.m_nAppearCond == 1) m_bIgnoreX = m_bIgnoreY = 1;
@@ -298,11 +297,35 @@ int32_t cStageChara::RunFrame(int32_t deathOnly) {
 
 // ---- Held item -------------------------------------------------------------------------
 
+namespace {
+
+constexpr int32_t kIconCycle = 96;
+
+bool ShowsHeldItem(const cStageChara& c) {
+    const cItemObj& item = c.m_HeldItem;
+    return item.m_bCarried && !c.m_bRemoved && !c.m_bVanished && !item.m_Def.m_bHidden;
+}
+
+}  // namespace
+
+void cStageChara::StepHeldItemIcon(uint64_t frames) {
+    if (frames == 0 || !ShowsHeldItem(*this)) return;
+    // The count rises by one a frame and turns to 0 on reaching 96.
+    const int64_t now = m_nIconCounter;
+    if (now >= kIconCycle - 1) {
+        m_nIconCounter = static_cast<int32_t>((frames - 1) % kIconCycle);
+        return;
+    }
+    const uint64_t toZero = static_cast<uint64_t>(kIconCycle - now);
+    m_nIconCounter = frames < toZero ? static_cast<int32_t>(now + static_cast<int64_t>(frames))
+                                     : static_cast<int32_t>((frames - toZero) % kIconCycle);
+}
+
 HeldItemIcon cStageChara::StepHeldItemIcon() {
     HeldItemIcon icon;
     const cItemObj& item = m_HeldItem;
-    if (!item.m_bCarried || m_bRemoved || m_bVanished || item.m_Def.m_bHidden) return icon;
-    if (++m_nIconCounter >= 96) m_nIconCounter = 0;
+    if (!ShowsHeldItem(*this)) return icon;
+    if (++m_nIconCounter >= kIconCycle) m_nIconCounter = 0;
     if (m_nIconCounter < 64) return icon;
     icon.show = true;
     icon.x = m_rcGraphic.left + (m_nGraphicWidth >> 1) - (item.m_nGraphicWidth >> 2);

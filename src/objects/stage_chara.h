@@ -22,6 +22,38 @@ struct HeldItemIcon {
     uint32_t extra = 0;
 };
 
+// Frames the stage drawing drew, counted from the stage's start: all of them, the unpaused
+// ones, and the same for those drawn in passes by display layer.
+struct DrawnFrames {
+    uint32_t all = 0, unpaused = 0, layered = 0, layeredUnpaused = 0;
+};
+
+// What stage play's resting keeps in a character, written by the resting code alone
+// (play/resting.cpp) and never copied: the character's place in the list (rising with
+// every character made), whether it rests, its key among the resting (the left edge of
+// its reach, and the group list it rests out of), the drawn frames counted when its drawing
+// last stood where it stands, the step before which it stays awake, and whether its
+// animation followed its anime set.
+class RestMark {
+  public:
+    uint64_t ListSeq() const { return listSeq_; }
+    bool Resting() const { return resting_ != 0; }
+    double Left() const { return left_; }
+    const DrawnFrames& Drawn() const { return drawn_; }
+    uint32_t AwakeUntil() const { return awakeUntil_; }
+    bool AnimeFollows() const { return animeFollows_ != 0; }
+
+  private:
+    friend class RestKeeper;
+    uint64_t listSeq_ = 0;
+    double left_ = 0.0;
+    DrawnFrames drawn_;
+    uint32_t awakeUntil_ = 0;
+    uint8_t resting_ = 0;
+    uint8_t animeFollows_ = 0;  // FollowsAnimeSet held when it came to rest
+    int8_t group_ = -1;         // with its key: the group list it rests out of
+};
+
 class cStageChara : public cChara {
   public:
     cStageChara() = default;
@@ -63,6 +95,11 @@ class cStageChara : public cChara {
     // The drawing's state step of the held-item icon, once per drawn frame: shown in frames
     // 64..95 of every 96.
     HeldItemIcon StepHeldItemIcon();
+    // What `frames` such steps leave of the icon's count, in one step.
+    void StepHeldItemIcon(uint64_t frames);
+    // Whether the character's jump goes on where it stands, in view or not: a character in
+    // the middle of a jump finishes it out of view.
+    bool FinishesJump() const { return !m_bGravityOff && (m_bJumpC || (m_bAppeared && m_bJumpA)); }
 
     uint32_t InArea() const { return m_anDerived[0]; }
     // The two body rectangles of a character at its position (the player's as well).
@@ -75,18 +112,16 @@ class cStageChara : public cChara {
     uint32_t m_bIgnoreY = 0;
     uint32_t m_bAppeared = 0;  // has run at least once
 
-    // Kept by stage play, never copied: the character's place in the list (rising with
-    // every character made), whether it rests (stage play passes over it while nothing can
-    // change it), the drawn frame it came to rest at, the step before which it stays
-    // awake, its erasure waiting for the flush, and its entry in the group list it joined.
-    uint64_t m_nListSeq = 0;
-    double m_dRestLeft = 0.0;
-    uint32_t m_nRestDraw = 0;
-    uint32_t m_nAwakeUntil = 0;
-    uint8_t m_bResting = 0;
+    // Kept by stage play, never copied: its resting (above), its erasure waiting for the
+    // flush, and its entry in the group list it joined.
+    const RestMark& Rest() const { return m_Rest; }
     uint8_t m_bErasePending = 0;
     int8_t m_nGroupList = -1;
     std::list<cChara*>::iterator m_itGroup;
+
+  private:
+    friend class RestKeeper;
+    RestMark m_Rest;
 };
 
 // Box and step helpers shared with the player.

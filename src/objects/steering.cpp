@@ -272,6 +272,7 @@ bool RangeSpanHits(double pos, int32_t size, double otherLow, double otherHigh, 
 
 // ---- Steps of an object ---------------------------------------------------------------
 
+// Asked of a target, whose screen place is current: a character pointed at never rests.
 void cGameObj::GetMoveTargetPoint(double& x, double& y, const cCmdRun& run) const {
     const int32_t cx = m_rcGraphic.left + m_nGraphicWidth / 2;
     const int32_t cy = m_rcGraphic.top + m_nGraphicHeight / 2;

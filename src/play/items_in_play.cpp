@@ -43,7 +43,7 @@ void SizeGroupMarks(StageRun& run) {
 
 }  // namespace
 
-void UpdateActivity(StageRun& run) {
+void UpdateActivity(StageRun& run, void (*look)(size_t met)) {
     if (cChara* hero = run.Hero()) {
         hero->m_bActive = 1;
         hero->m_bInView = 1;
@@ -51,9 +51,11 @@ void UpdateActivity(StageRun& run) {
     }
     SizeGroupMarks(run);
     std::vector<uint8_t>& marks = run.tally.groupMarks;
+    size_t met = 0;
     // A resting character stays active, out of view and not runnable: what these walks
     // would give it again.
     ForEachAwake(run, run.rest, [&](cStageChara& chara) {
+        if (look) look(met++);
         if (CheckCondOnceChara(chara)) {
             chara.m_bActive = 1;
             chara.m_bInView = static_cast<uint32_t>(chara.IsInView());
@@ -65,6 +67,7 @@ void UpdateActivity(StageRun& run) {
         return true;
     });
     ForEachAwake(run, run.rest, [&](cStageChara& chara) {
+        if (look) look(met++);
         chara.m_bRunnable = chara.m_bActive ? static_cast<uint32_t>(chara.CheckRunnable(marks)) : 0;
         return true;
     });

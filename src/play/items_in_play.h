@@ -3,6 +3,7 @@
 // characters' held items share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class StageRun;
@@ -12,8 +13,11 @@ class cItemObj;
 class cPlayer;
 
 // At the start of every update step: active, in-view and runnable flags of the hero, the
-// stage characters (with the group marks), the items and the shots.
-void UpdateActivity(StageRun& run);
+// stage characters (with the group marks), the items and the shots. `look`, when given,
+// is called before each stage character of the two walks over them, with how many
+// characters both walks have met so far (set-up looks at the program's quit there and may
+// leave by an exception).
+void UpdateActivity(StageRun& run, void (*look)(size_t met) = nullptr);
 // The hero touches the items in list order: 0, or the first nonzero pick-up (1 the stage
 // is cleared, 2 the run fails).
 int32_t TouchItems(StageRun& run, cPlayer& player);

@@ -12,6 +12,7 @@
 #include "data/system_data.h"
 #include "objects/flow_host.h"
 #include "objects/game_obj.h"
+#include "objects/play_context.h"
 #include "objects/scroll.h"
 
 namespace {
@@ -183,6 +184,7 @@ int MapGrid::MarkObjectsInCell(int32_t index, int32_t cx, int32_t cy, const Bloc
     occupants_->StageCharas(list);
     for (const CellOccupant& o : list) {
         if (o.removed || !o.active || !caught(o)) continue;
+        if (o.chara) Play().Reach(*o.chara);
         if (o.crushGrace) *o.crushGrace = 2;
         if (change.refuseOnCharas) return 1;
     }

@@ -8,6 +8,8 @@
 
 #include "objects/map_cell.h"
 
+class cChara;
+
 class cBlockDef;
 class cEdShot;
 class cGameObj;
@@ -19,6 +21,7 @@ struct CellOccupant {
     bool removed = false;
     bool active = true;
     int32_t* crushGrace = nullptr;  // set to 2 when the new block catches the object
+    cChara* chara = nullptr;        // the character it is, reached before it is caught
 };
 
 // Where the occupancy test finds the objects; the object lists of play provide it.

@@ -27,10 +27,10 @@ void EraseFrom(std::list<T>& list, const T* object) {
 
 // Where the character stands in the view of the stage characters, which keeps list order.
 std::vector<cChara*>::iterator ViewEntry(std::vector<cChara*>& views, const cStageChara& chara) {
-    const auto at = std::lower_bound(views.begin(), views.end(), chara.m_nListSeq,
-                                     [](const cChara* c, uint64_t seq) {
-                                         return static_cast<const cStageChara*>(c)->m_nListSeq < seq;
-                                     });
+    const auto at = std::lower_bound(
+        views.begin(), views.end(), chara.Rest().ListSeq(), [](const cChara* c, uint64_t seq) {
+            return static_cast<const cStageChara*>(c)->Rest().ListSeq() < seq;
+        });
     if (at != views.end() && *at == &chara) return at;
     return std::find(views.begin(), views.end(), static_cast<const cChara*>(&chara));
 }
@@ -111,7 +111,8 @@ bool KeepItem(StageRun& run, cItemObj& item) {
 }
 
 void AddOccupants(std::vector<CellOccupant>& out, cChara& chara) {
-    out.push_back({&chara, chara.m_bRemoved != 0, chara.m_bActive != 0, &chara.m_nCrushGrace});
+    out.push_back(
+        {&chara, chara.m_bRemoved != 0, chara.m_bActive != 0, &chara.m_nCrushGrace, &chara});
 }
 
 }  // namespace
@@ -227,7 +228,7 @@ void EnterGroup(StageRun& run, cChara& chara) {
 
 void LeaveGroup(StageRun& run, cChara& chara) {
     auto* s = dynamic_cast<cStageChara*>(&chara);
-    if (s && s->m_bResting) {
+    if (s && s->Rest().Resting()) {
         LeaveGroupResting(run, *s);
         return;
     }
@@ -268,7 +269,6 @@ void FlushErasures(StageRun& run) {
         gone.reserve(charas.size());
         for (cStageChara* chara : charas) {
             LeaveGroup(run, *chara);
-            ForgetResting(run, *chara);
             const auto at = ViewEntry(views, *chara);
             if (at != views.end()) gone.push_back(static_cast<size_t>(at - views.begin()));
         }
@@ -284,17 +284,12 @@ void FlushErasures(StageRun& run) {
             views.resize(to);
         }
         SweepErasedFromAwake(run);
-        RestingCharas& rest = run.rest;
         for (cStageChara* chara : charas) {
-            --rest.listed;
-            const auto node = rest.nodes.find(chara);
-            if (node == rest.nodes.end()) {
+            const auto node = ForgetErased(run, *chara);
+            if (node == lists.charas.end())
                 EraseFrom(lists.charas, chara);
-                continue;
-            }
-            const auto it = node->second;
-            rest.nodes.erase(node);
-            lists.charas.erase(it);
+            else
+                lists.charas.erase(node);
         }
     }
     for (cItemObj* item : items) EraseFrom(lists.items, item);
@@ -303,26 +298,14 @@ void FlushErasures(StageRun& run) {
 void EraseCharaNow(StageRun& run, cStageChara& chara) {
     SyncCharas(run);
     LeaveGroup(run, chara);
-    ForgetResting(run, chara);
     auto& views = run.stageCharas;
     if (const auto at = ViewEntry(views, chara); at != views.end()) views.erase(at);
     auto& pending = run.objects.pendingCharas;
-    if (chara.m_bErasePending) pending.erase(std::remove(pending.begin(), pending.end(), &chara), pending.end());
-    RestingCharas& rest = run.rest;
-    const auto at = std::lower_bound(
-        rest.awake.begin(), rest.awake.end(), chara.m_nListSeq,
-        [](const cStageChara* c, uint64_t seq) { return c->m_nListSeq < seq; });
-    if (at != rest.awake.end() && *at == &chara) {
-        rest.awake.erase(at);
-        ++rest.version;
-    }
-    const auto node = rest.nodes.find(&chara);
-    --rest.listed;
-    if (node != rest.nodes.end()) {
-        const auto it = node->second;
-        rest.nodes.erase(node);
-        run.objects.charas.erase(it);
-    } else {
+    if (chara.m_bErasePending)
+        pending.erase(std::remove(pending.begin(), pending.end(), &chara), pending.end());
+    const auto node = ForgetErased(run, chara);
+    if (node == run.objects.charas.end())
         EraseFrom(run.objects.charas, &chara);
-    }
+    else
+        run.objects.charas.erase(node);
 }

@@ -235,9 +235,9 @@ bool TakesStep(Frame& f, cStageChara& c, bool afterHero) {
 const cStageChara* RiddenYetToMove(Frame& f, const cStageChara& c,
                                    const std::vector<const cStageChara*>& stepped) {
     if (!c.Rides()) return nullptr;
-    // What is ridden is solid, and solids never rest.
+    // What is ridden is solid.
     const cStageChara* found = nullptr;
-    ForEachAwake(f.run, f.run.rest, [&](cStageChara& s) {
+    ForEachBlockChara(f.run, f.run.rest, [&](cStageChara& s) {
         if (s.m_nId != c.RiddenId() || &s == &c) return true;
         const bool willStep = InWalk(f, s, false) && !s.m_bRemoveMark;
         if (willStep && std::find(stepped.begin(), stepped.end(), &s) == stepped.end()) found = &s;

@@ -3,13 +3,32 @@
 
 #include <algorithm>
 
+#include "objects/chara_draw.h"
 #include "objects/display_effects.h"
 #include "objects/flow_run.h"
 #include "play/stage_run.h"
 
+// The one writer of the resting state a character keeps (RestMark).
+class RestKeeper {
+  public:
+    static uint64_t& Seq(cStageChara& c) { return c.m_Rest.listSeq_; }
+    static double& Left(cStageChara& c) { return c.m_Rest.left_; }
+    static DrawnFrames& Drawn(cStageChara& c) { return c.m_Rest.drawn_; }
+    static uint32_t& AwakeUntil(cStageChara& c) { return c.m_Rest.awakeUntil_; }
+    static uint8_t& Resting(cStageChara& c) { return c.m_Rest.resting_; }
+    static uint8_t& AnimeFollows(cStageChara& c) { return c.m_Rest.animeFollows_; }
+    static int8_t& Group(cStageChara& c) { return c.m_Rest.group_; }
+    static RestingCharas::Key KeyOf(const cStageChara& c) {
+        return {c.m_Rest.group_, c.m_Rest.left_, c.m_Rest.listSeq_, const_cast<cStageChara*>(&c)};
+    }
+};
+
 namespace {
 
+using K = RestKeeper;
+
 bool g_resting = true;
+RestWatch* g_watch = nullptr;
 
 // A character woken stays awake this many steps before it may rest again, so that one
 // met again and again (a body brushing it, a group walked every step) is not put to rest
@@ -36,10 +55,10 @@ RectD BodyReach(const cChara& c) {
     return r;
 }
 
-// How far round its graphic the drawing of a resting character may reach (its display
-// effect stays inside the graphic, see DrawsBeyondGraphic): the icon and the gauges, and the
-// held item's 16-dot icon, a quarter of the item's width left of the graphic's centre and
-// half the item's height above its top.
+// How far round its graphic the drawing of a resting character may reach (it is drawn
+// plainly, see DrawingStill): the icon and the gauges, and the held item's 16-dot icon, a
+// quarter of the item's width left of the graphic's centre and half the item's height
+// above its top.
 double DrawnAround(const cStageChara& c) {
     const cItemObj& item = c.m_HeldItem;
     if (!item.m_bCarried) return kIconAround;
@@ -57,19 +76,15 @@ RectD Reach(const cStageChara& c) {
     return r;
 }
 
-// Display effects that draw beyond the graphic by what their record holds: the burst and
-// the splits move parts apart by the value, the waves shift strips by it, the rotations
-// reach the half-diagonal, the zoom grows by the value, the lens moves by its offsets. A
-// character drawn through one does not rest, so that the reach above holds. The others
-// (plain, blink, depth turn, circle, colour, half, mosaic, blur) draw inside the graphic.
-// The kind cannot change while the character rests: only a flow starts an effect, and a
-// run ends into none.
-bool DrawsBeyondGraphic(const cStageChara& c) {
-    if (c.m_bHide || c.m_Def.m_bHidden) return false;  // only the effect's timer steps
-    // Burst, the two splits, the two waves, the two rotations, zoom, lens.
-    constexpr uint32_t kBeyond =
-        1u << 1 | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 5 | 1u << 7 | 1u << 8 | 1u << 11 | 1u << 12;
-    return (kBeyond >> DispEffectKind(c)) & 1u;
+// Whether no drawn frame changes the character's drawn state but for its animation and its
+// held item's icon count, which CatchUpDrawing takes forward on waking: it is drawn plainly
+// (a display effect of kind 0 changes nothing of it; every other kind steps its timer or
+// its counters), every anime run shown over it holds, and neither gauge is counting down.
+// None of these can start while it rests: a flow or a hit starts them.
+bool DrawingStill(const cStageChara& c) {
+    return DispEffectKind(c) == 0 && c.m_HPGauge.timer < 1 && c.m_SPGauge.timer < 1 &&
+           std::all_of(c.m_lAnimeRuns.begin(), c.m_lAnimeRuns.end(),
+                       [](const cAnimeRun& run) { return run.hold != 0; });
 }
 
 // The view in stage dots, where the camera stands now: the area IsInViewAxes tests.
@@ -86,15 +101,57 @@ bool Meets(const RectD& a, const RectD& b) {
 // What of a resting character a query meets: its bodies, or its drawing as well.
 enum class RestReach { kBodies, kDrawing };
 
-// The resting characters whose reach may meet `rect`, in no particular order.
+// The group lists a resting character may be out of, and none (-1).
+constexpr int kFirstGroup = -1;
+constexpr int kLastGroup = static_cast<int>(kCharaListCount) - 1;
+
+size_t& CountIn(RestingCharas& rest, int group) {
+    return rest.restingIn[group + 1];
+}
+
+void AddResting(RestingCharas& rest, const RestingCharas::Key& key) {
+    rest.resting.insert(key);
+    ++CountIn(rest, key.group);
+}
+
+void DropResting(RestingCharas& rest, const RestingCharas::Key& key) {
+    if (rest.resting.erase(key)) --CountIn(rest, key.group);
+    if (rest.resting.empty()) rest.widest = 0.0;
+}
+
+// The resting characters out of group list `group` (-1: in none) whose reach may cross
+// the stretch from `left` to `right` (by their keys: a reach is never wider than `widest`).
+template <class Visit>
+void RestingAcross(RestingCharas& rest, int group, double left, double right, Visit visit) {
+    if (CountIn(rest, group) == 0) return;
+    auto it = rest.resting.lower_bound({group, left - rest.widest - kSlack, 0, nullptr});
+    for (; it != rest.resting.end() && it->group == group && it->left <= right + kSlack; ++it)
+        visit(*it->chara);
+}
+
+// Those of them whose reach may meet `rect`, in no particular order.
+template <class Found>
+void RestingNearIn(RestingCharas& rest, int group, const RectD& rect, RestReach met, Found found) {
+    RestingAcross(rest, group, rect.left, rect.right, [&](cStageChara& c) {
+        if (Meets(met == RestReach::kBodies ? BodyReach(c) : Reach(c), rect)) found(c);
+    });
+}
+
+// The same over every group list and none.
 template <class Found>
 void RestingNear(RestingCharas& rest, const RectD& rect, RestReach met, Found found) {
     if (rest.resting.empty()) return;
-    auto it = rest.resting.lower_bound({rect.left - rest.widest - kSlack, 0, nullptr});
-    for (; it != rest.resting.end() && it->left <= rect.right + kSlack; ++it) {
-        const cStageChara& c = *it->chara;
-        if (Meets(met == RestReach::kBodies ? BodyReach(c) : Reach(c), rect)) found(*it->chara);
-    }
+    for (int g = kFirstGroup; g <= kLastGroup; ++g) RestingNearIn(rest, g, rect, met, found);
+}
+
+// The resting bodies that the body contacts would meet with a body of group list `group`:
+// those of the other group lists (members of one group never meet, and a character in no
+// group list meets none).
+template <class Found>
+void RestingBodiesMet(RestingCharas& rest, int group, const RectD& rect, Found found) {
+    if (group < 0 || rest.resting.empty()) return;
+    for (int g = 0; g <= kLastGroup; ++g)
+        if (g != group) RestingNearIn(rest, g, rect, RestReach::kBodies, found);
 }
 
 bool FlowMarksClear(const cStageChara& c) {
@@ -113,19 +170,20 @@ bool SamePlace(const cStageChara& c) {
 }
 
 // Whether every walk of the coming update step would leave the character as it is (the
-// activity gives it what CameToRest sets), with the camera where it stands now.
+// activity gives it what ComeToRest sets), with the camera where it stands now, and the
+// drawing would change nothing of it that CatchUpDrawing does not take forward.
 bool CanRest(StageRun& run, cStageChara& c) {
     RestingCharas& rest = run.rest;
-    if (c.m_bResting || rest.steps < c.m_nAwakeUntil) return false;
+    if (c.Rest().Resting() || rest.steps < c.Rest().AwakeUntil()) return false;
     // Erasure, removal, the defeat sweep.
     if (c.m_bRemoved || c.m_bRemoveMark || c.m_bErasePending || c.m_bVanished || c.m_nHP < 1)
         return false;
     const cCharaDef& def = c.m_Def;
-    // Solids are met by every mover; group members wake with their group; a character that
+    // Block characters never rest; group members wake with their group; a character that
     // ignores the horizontal axis is found by no left edge.
-    if (def.m_bBlockChara || def.m_bGroupMember || c.m_bIgnoreX) return false;
-    // Drawn where the screen says, wherever it stands; drawn beyond its reach.
-    if (c.m_bScreenFixedX || c.m_bScreenFixedY || DrawsBeyondGraphic(c)) return false;
+    if (NeverRests(c) || def.m_bGroupMember || c.m_bIgnoreX) return false;
+    // Drawn where the screen says, wherever it stands.
+    if (c.m_bScreenFixedX || c.m_bScreenFixedY || !DrawingStill(c)) return false;
     // Conditions evaluated in every step, unless they cannot change.
     if (!def.m_vConds.empty() && !(def.m_bCondLatch && c.m_bCondHeld)) return false;
     // The life count, the hit period, the contacts, the remembered places, the flow marks.
@@ -134,10 +192,12 @@ bool CanRest(StageRun& run, cStageChara& c) {
         if (contact) return false;
     if (!SamePlace(c) || c.m_bPushed || c.m_bPostureSet || !FlowMarksClear(c)) return false;
     // A jump runs on out of view; a rider moves with its solid.
-    if (!c.m_bGravityOff && (c.m_bJumpC || (c.m_bAppeared && c.m_bJumpA))) return false;
-    if (c.Rides()) return false;
-    // Someone points at it: its targeter, its child, a shot aimed at it.
-    if (!c.m_vBackRefs.empty() || !c.m_vShotRefs.empty()) return false;
+    if (c.FinishesJump() || c.Rides()) return false;
+    // Someone points at it (its targeter, its child, a shot aimed at it or fired by it).
+    // Pointing at a resting character wakes it (cChara's links reach it through
+    // PlayContext::Reach), so whatever is read through a target slot, a parent pointer or a
+    // shot's pointer is awake.
+    if (c.PointedAt()) return false;
     // Erased when it leaves the area round the camera: that test is made on every one.
     if (run.eraseOutside[0]) return false;
     if (c.m_nGroupList >= 0) {
@@ -146,13 +206,9 @@ bool CanRest(StageRun& run, cStageChara& c) {
         if (g >= rest.groupUnordered.size() || rest.groupUnordered[g]) return false;
     }
     if (c.IsInViewAxes(false, c.m_bIgnoreY != 0)) return false;
-    // Two resting bodies of different groups would meet in the body contacts without
-    // waking (members of one group never meet).
+    // Two resting bodies that the body contacts would meet would meet without waking.
     bool touches = false;
-    if (c.m_nGroupList >= 0)
-        RestingNear(rest, BodyReach(c), RestReach::kBodies, [&](cStageChara& o) {
-            if (o.m_nGroupList >= 0 && o.m_nGroupList != c.m_nGroupList) touches = true;
-        });
+    RestingBodiesMet(rest, c.m_nGroupList, BodyReach(c), [&](cStageChara&) { touches = true; });
     return !touches;
 }
 
@@ -160,65 +216,96 @@ void ComeToRest(StageRun& run, cStageChara& c) {
     RestingCharas& rest = run.rest;
     // What the activity of this step gives it.
     c.SetActiveOutOfArea();
-    c.m_bResting = 1;
-    c.m_nRestDraw = rest.draws;
+    K::Resting(c) = 1;
+    K::Drawn(c) = rest.drawn;
+    K::AnimeFollows(c) = FollowsAnimeSet(c) ? 1 : 0;
     const RectD reach = Reach(c);
-    c.m_dRestLeft = reach.left;
+    K::Left(c) = reach.left;
+    K::Group(c) = c.m_nGroupList;
     rest.widest = std::max(rest.widest, reach.right - reach.left);
-    rest.resting.insert({reach.left, c.m_nListSeq, &c});
+    AddResting(rest, K::KeyOf(c));
     if (c.m_nGroupList >= 0) {
         const auto g = static_cast<size_t>(c.m_nGroupList);
-        run.charaGroups[g].erase(c.m_itGroup);
-        rest.restingInGroup[g].emplace(c.m_nListSeq, &c);
+        if (rest.parked.size() <= g) rest.parked.resize(g + 1);
+        rest.parked[g].splice(rest.parked[g].end(), run.charaGroups[g], c.m_itGroup);
         ++rest.groupsVersion;
     }
+    if (g_watch) g_watch->Rested(run, c);
 }
 
 uint64_t SeqOf(const cChara* c) {
     const auto* s = dynamic_cast<const cStageChara*>(c);
-    return s ? s->m_nListSeq : 0;  // the players stand first
+    return s ? s->Rest().ListSeq() : 0;  // the players stand first
 }
 
-// Woken characters back in their group lists, each at its place, in one walk per group.
+// The drawn frames of each kind since the character's drawing last stood where it stands.
+DrawnFrames Since(const DrawnFrames& now, const DrawnFrames& then) {
+    return {now.all - then.all, now.unpaused - then.unpaused, now.layered - then.layered,
+            now.layeredUnpaused - then.layeredUnpaused};
+}
+
+// Woken characters (in list order) back in their group lists, each at its place, in one
+// walk per group.
 void Rejoin(StageRun& run, const std::vector<cStageChara*>& woken) {
     RestingCharas& rest = run.rest;
-    for (size_t g = 0; g < rest.restingInGroup.size() && g < run.charaGroups.size(); ++g) {
+    for (size_t g = 0; g < rest.parked.size() && g < run.charaGroups.size(); ++g) {
         CharaList& list = run.charaGroups[g];
         auto at = list.begin();
         for (cStageChara* c : woken) {
             if (c->m_nGroupList != static_cast<int8_t>(g)) continue;
-            while (at != list.end() && SeqOf(*at) < c->m_nListSeq) ++at;
-            c->m_itGroup = list.insert(at, c);
-            rest.restingInGroup[g].erase(c->m_nListSeq);
+            while (at != list.end() && SeqOf(*at) < c->Rest().ListSeq()) ++at;
+            list.splice(at, rest.parked[g], c->m_itGroup);
             ++rest.groupsVersion;
         }
     }
+}
+
+bool BySeq(const cStageChara* a, const cStageChara* b) {
+    return a->Rest().ListSeq() < b->Rest().ListSeq();
 }
 
 // Wakes these resting characters (any order; each once).
 void WakeMany(StageRun& run, std::vector<cStageChara*> woken) {
     RestingCharas& rest = run.rest;
     if (woken.empty()) return;
-    std::sort(woken.begin(), woken.end(), [](const cStageChara* a, const cStageChara* b) {
-        return a->m_nListSeq < b->m_nListSeq;
-    });
-    woken.erase(std::unique(woken.begin(), woken.end()), woken.end());
+    // Sorted by keys read once each.
+    std::vector<std::pair<uint64_t, cStageChara*>> bySeq;
+    bySeq.reserve(woken.size());
+    for (cStageChara* c : woken) bySeq.emplace_back(c->Rest().ListSeq(), c);
+    std::sort(bySeq.begin(), bySeq.end());
+    bySeq.erase(std::unique(bySeq.begin(), bySeq.end()), bySeq.end());
+    woken.clear();
+    for (const auto& [seq, c] : bySeq) woken.push_back(c);
+    if (g_watch)
+        for (cStageChara* c : woken) g_watch->Leaving(run, *c);
     for (cStageChara* c : woken) {
-        rest.resting.erase({c->m_dRestLeft, c->m_nListSeq, c});
-        c->m_bResting = 0;
-        c->m_nAwakeUntil = rest.steps + kAwakeHold;
+        DropResting(rest, K::KeyOf(*c));
+        K::Resting(*c) = 0;
+        K::AwakeUntil(*c) = rest.steps + kAwakeHold;
     }
-    if (rest.resting.empty()) rest.widest = 0.0;
     Rejoin(run, woken);
     std::vector<cStageChara*> merged;
     merged.reserve(rest.awake.size() + woken.size());
     std::merge(rest.awake.begin(), rest.awake.end(), woken.begin(), woken.end(),
-               std::back_inserter(merged), [](const cStageChara* a, const cStageChara* b) {
-                   return a->m_nListSeq < b->m_nListSeq;
-               });
+               std::back_inserter(merged), BySeq);
     rest.awake.swap(merged);
     ++rest.version;
-    for (cStageChara* c : woken) CatchUpDrawing(run, *c);
+    // The drawn frames each missed, in one step.
+    for (cStageChara* c : woken) {
+        const DrawnFrames missed = Since(rest.drawn, c->Rest().Drawn());
+        if (missed.all != 0) CatchUpDrawing(*c, missed, rest.drawCamX, rest.drawCamY);
+        K::Drawn(*c) = rest.drawn;
+    }
+}
+
+// Wakes every resting character whose bodies (with `drawing`, whose drawing) may meet `rect`.
+void WakeNear(StageRun& run, const RectD& rect, bool drawing) {
+    RestingCharas& rest = run.rest;
+    if (rest.resting.empty()) return;
+    std::vector<cStageChara*> reached;
+    RestingNear(rest, rect, drawing ? RestReach::kDrawing : RestReach::kBodies,
+                [&](cStageChara& c) { reached.push_back(&c); });
+    WakeMany(run, std::move(reached));
 }
 
 }  // namespace
@@ -229,12 +316,24 @@ void WakeAll(StageRun& run) {
     WakeMany(run, std::move(all));
 }
 
+GroupsOnlyRead::GroupsOnlyRead(StageRun& run) : run_(run) {
+    run_.rest.readingGroups = true;
+}
+
+GroupsOnlyRead::~GroupsOnlyRead() {
+    run_.rest.readingGroups = false;
+}
+
 void SetRestingForTest(bool on) {
     g_resting = on;
 }
 
 bool RestingOn() {
     return g_resting;
+}
+
+void SetRestWatchForTest(RestWatch* watch) {
+    g_watch = watch;
 }
 
 void NoteMade(StageRun& run, cStageChara& chara) {
@@ -244,7 +343,7 @@ void NoteMade(StageRun& run, cStageChara& chara) {
         SyncCharas(run);
         return;
     }
-    chara.m_nListSeq = rest.nextSeq++;
+    K::Seq(chara) = rest.nextSeq++;
     rest.awake.push_back(&chara);
     rest.nodes[&chara] = std::prev(run.objects.charas.end());
     ++rest.listed;
@@ -260,24 +359,24 @@ void NoteUnmade(StageRun& run, cStageChara& chara) {
 void SyncCharas(StageRun& run) {
     RestingCharas& rest = run.rest;
     auto& charas = run.objects.charas;
-    if (rest.listed == charas.size() && (charas.empty() || charas.back().m_nListSeq != 0)) return;
+    if (rest.listed == charas.size() && (charas.empty() || charas.back().Rest().ListSeq() != 0))
+        return;
     // Characters came into the list another way (a test lays them out by hand): every one
     // is numbered again in list order.
     rest.awake.clear();
     rest.resting.clear();
+    std::fill(std::begin(rest.restingIn), std::end(rest.restingIn), size_t{0});
     rest.nodes.clear();
-    for (auto& members : rest.restingInGroup) members.clear();
     for (auto it = charas.begin(); it != charas.end(); ++it) {
         cStageChara& c = *it;
-        c.m_nListSeq = rest.nextSeq++;
+        K::Seq(c) = rest.nextSeq++;
         rest.nodes[&c] = it;
-        if (!c.m_bResting) {
+        if (!c.Rest().Resting()) {
             rest.awake.push_back(&c);
             continue;
         }
-        rest.resting.insert({c.m_dRestLeft, c.m_nListSeq, &c});
-        if (c.m_nGroupList >= 0 && static_cast<size_t>(c.m_nGroupList) < rest.restingInGroup.size())
-            rest.restingInGroup[static_cast<size_t>(c.m_nGroupList)].emplace(c.m_nListSeq, &c);
+        // Its group entry stays parked.
+        AddResting(rest, K::KeyOf(c));
     }
     rest.listed = charas.size();
     ++rest.version;
@@ -285,16 +384,17 @@ void SyncCharas(StageRun& run) {
 
 void ClearResting(StageRun& run) {
     RestingCharas& rest = run.rest;
+    if (g_watch) g_watch->Cleared(run);
     rest.awake.clear();
     rest.resting.clear();
+    std::fill(std::begin(rest.restingIn), std::end(rest.restingIn), size_t{0});
     rest.nodes.clear();
     rest.listed = 0;
     rest.widest = 0.0;
     rest.steps = 0;
-    rest.draws = 0;
-    rest.drawLog.clear();
+    rest.drawn = DrawnFrames{};
     rest.groupAwakeUntil.clear();
-    rest.restingInGroup.clear();
+    rest.parked.clear();
     rest.groupLastSeq.clear();
     rest.groupUnordered.clear();
     ++rest.groupsVersion;
@@ -306,7 +406,7 @@ void NoteJoinedGroup(StageRun& run, cChara& chara, size_t group) {
     if (rest.groupLastSeq.size() <= group) {
         rest.groupLastSeq.resize(group + 1, 0);
         rest.groupUnordered.resize(group + 1, 0);
-        rest.restingInGroup.resize(group + 1);
+        rest.parked.resize(group + 1);
     }
     const uint64_t seq = SeqOf(&chara);
     // Players before every stage character, stage characters in list order.
@@ -318,9 +418,8 @@ void NoteJoinedGroup(StageRun& run, cChara& chara, size_t group) {
 
 void LeaveGroupResting(StageRun& run, cStageChara& chara) {
     RestingCharas& rest = run.rest;
-    if (chara.m_nGroupList >= 0 &&
-        static_cast<size_t>(chara.m_nGroupList) < rest.restingInGroup.size())
-        rest.restingInGroup[static_cast<size_t>(chara.m_nGroupList)].erase(chara.m_nListSeq);
+    if (chara.m_nGroupList >= 0 && static_cast<size_t>(chara.m_nGroupList) < rest.parked.size())
+        rest.parked[static_cast<size_t>(chara.m_nGroupList)].erase(chara.m_itGroup);
     chara.m_nGroupList = -1;
 }
 
@@ -330,6 +429,7 @@ size_t RestingCount(const StageRun& run) {
 
 void RestAndWake(StageRun& run) {
     RestingCharas& rest = run.rest;
+    if (g_watch) g_watch->Point(run, "the step's start");
     SyncCharas(run);
     ++rest.steps;
     if (!g_resting) {
@@ -343,51 +443,61 @@ void RestAndWake(StageRun& run) {
             rested = true;
         }
     if (rested) {
-        std::erase_if(rest.awake, [](const cStageChara* c) { return c->m_bResting != 0; });
+        std::erase_if(rest.awake, [](const cStageChara* c) { return c->Rest().Resting(); });
         ++rest.version;
     }
     // Those the camera reaches now: the activity finds them in their appearance area.
     const RectD view = ViewRect(run.state);
     std::vector<cStageChara*> reached;
-    if (!rest.resting.empty()) {
-        auto it = rest.resting.lower_bound({view.left - rest.widest - kSlack, 0, nullptr});
-        for (; it != rest.resting.end() && it->left <= view.right + kSlack; ++it) {
-            cStageChara& c = *it->chara;
-            if (c.IsInViewAxes(false, c.m_bIgnoreY != 0)) reached.push_back(&c);
-        }
-    }
+    if (!rest.resting.empty())
+        for (int g = kFirstGroup; g <= kLastGroup; ++g)
+            RestingAcross(rest, g, view.left, view.right, [&](cStageChara& c) {
+                if (c.IsInViewAxes(false, c.m_bIgnoreY != 0)) reached.push_back(&c);
+            });
     WakeMany(run, std::move(reached));
 }
 
 void Wake(StageRun& run, cStageChara& chara) {
-    if (chara.m_bResting) WakeMany(run, {&chara});
+    if (chara.Rest().Resting()) WakeMany(run, {&chara});
 }
 
-void WakeNear(StageRun& run, const RectD& rect, bool drawing) {
-    RestingCharas& rest = run.rest;
-    if (rest.resting.empty()) return;
-    std::vector<cStageChara*> reached;
-    RestingNear(rest, rect, drawing ? RestReach::kDrawing : RestReach::kBodies,
-                [&](cStageChara& c) { reached.push_back(&c); });
-    WakeMany(run, std::move(reached));
+void WakeEach(StageRun& run, std::vector<cStageChara*> charas) {
+    std::erase_if(charas, [](const cStageChara* c) { return !c->Rest().Resting(); });
+    WakeMany(run, std::move(charas));
+}
+
+void RelinkResting(StageRun& run, const cChara& gone, const std::function<void()>& clear) {
+    // Waking and coming to rest again at once leave it where it rests in every list, its
+    // key and its drawing's count as they were: only the test hook sees it go and come back
+    // (found here by a walk over the resting ones, which only the tests pay for).
+    if (!g_watch || run.rest.resting.empty()) {
+        clear();
+        return;
+    }
+    std::vector<uint32_t> ids;
+    for (const auto& [id, slot] : gone.ReferrerIds()) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    std::vector<cStageChara*> resting;
+    for (const RestingCharas::Key& k : run.rest.resting)
+        if (std::binary_search(ids.begin(), ids.end(), k.chara->m_nId)) resting.push_back(k.chara);
+    for (cStageChara* c : resting) g_watch->Leaving(run, *c);
+    clear();
+    for (cStageChara* c : resting) g_watch->Rested(run, *c);
 }
 
 void WakeForHits(StageRun& run) {
     RestingCharas& rest = run.rest;
+    if (g_watch) g_watch->Point(run, "the hits");
     if (rest.resting.empty()) return;
     for (const cShotObj& s : run.shots) {
         WakeNear(run, s.m_rcAttack, false);
         WakeNear(run, RectD{s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom}, false);
     }
     for (cPlayer& p : run.objects.players) WakeNear(run, BodyReach(p), false);
-    // Bodies meet only bodies of other groups (and only those in a group list).
     std::vector<cStageChara*> reached;
-    for (const cStageChara* c : rest.awake) {
-        if (c->m_nGroupList < 0) continue;
-        RestingNear(rest, BodyReach(*c), RestReach::kBodies, [&](cStageChara& o) {
-            if (o.m_nGroupList >= 0 && o.m_nGroupList != c->m_nGroupList) reached.push_back(&o);
-        });
-    }
+    for (const cStageChara* c : rest.awake)
+        RestingBodiesMet(rest, c->m_nGroupList, BodyReach(*c),
+                         [&](cStageChara& o) { reached.push_back(&o); });
     WakeMany(run, std::move(reached));
 }
 
@@ -400,32 +510,25 @@ void WakeGroup(StageRun& run, uint32_t group) {
     // While the group is held awake none of its members came to rest.
     const bool held = until > rest.steps;
     until = rest.steps + kAwakeHold;
-    if (held || group >= rest.restingInGroup.size() || rest.restingInGroup[group].empty()) return;
+    if (held || group >= rest.parked.size() || rest.parked[group].empty()) return;
     std::vector<cStageChara*> members;
-    for (const auto& [seq, c] : rest.restingInGroup[group]) members.push_back(c);
+    for (cChara* c : rest.parked[group]) members.push_back(static_cast<cStageChara*>(c));
     WakeMany(run, std::move(members));
 }
 
 void NoteDrawn(StageRun& run, int paused, bool layered) {
     RestingCharas& rest = run.rest;
+    if (g_watch) g_watch->Point(run, "the drawing");
     // The camera moved in the frame's steps: those whose drawing may reach the screen now
     // wake and are drawn (a character is drawn, off the view or on it, while it is active).
     WakeNear(run, ViewRect(run.state), true);
-    const uint8_t p = paused ? 1 : 0, l = layered ? 1 : 0;
-    if (rest.drawLog.empty() || rest.drawLog.back().paused != p || rest.drawLog.back().layered != l)
-        rest.drawLog.push_back({rest.draws, p, l});
-    ++rest.draws;
+    DrawnFrames& d = rest.drawn;
+    ++d.all;
+    d.unpaused += paused ? 0 : 1;
+    d.layered += layered ? 1 : 0;
+    d.layeredUnpaused += layered && !paused ? 1 : 0;
     rest.drawCamX = run.state.scrollX.m_dPos;
     rest.drawCamY = run.state.scrollY.m_dPos;
-}
-
-void ForgetResting(StageRun& run, cStageChara& chara) {
-    if (!chara.m_bResting) return;
-    RestingCharas& rest = run.rest;
-    LeaveGroupResting(run, chara);
-    rest.resting.erase({chara.m_dRestLeft, chara.m_nListSeq, &chara});
-    if (rest.resting.empty()) rest.widest = 0.0;
-    chara.m_bResting = 0;
 }
 
 void SweepErasedFromAwake(StageRun& run) {
@@ -433,4 +536,25 @@ void SweepErasedFromAwake(StageRun& run) {
     const size_t before = rest.awake.size();
     std::erase_if(rest.awake, [](const cStageChara* c) { return c->m_bErasePending != 0; });
     if (rest.awake.size() != before) ++rest.version;
+}
+
+std::list<cStageChara>::iterator ForgetErased(StageRun& run, cStageChara& chara) {
+    RestingCharas& rest = run.rest;
+    if (chara.Rest().Resting()) {
+        if (g_watch) g_watch->Leaving(run, chara);
+        LeaveGroupResting(run, chara);
+        DropResting(rest, K::KeyOf(chara));
+        K::Resting(chara) = 0;
+    }
+    const auto at = std::lower_bound(rest.awake.begin(), rest.awake.end(), &chara, BySeq);
+    if (at != rest.awake.end() && *at == &chara) {
+        rest.awake.erase(at);
+        ++rest.version;
+    }
+    --rest.listed;
+    const auto node = rest.nodes.find(&chara);
+    if (node == rest.nodes.end()) return run.objects.charas.end();
+    const auto it = node->second;
+    rest.nodes.erase(node);
+    return it;
 }

@@ -61,7 +61,9 @@ void DropChara(StageRun& run, cStageChara& chara) {
     QueueErase(run, chara);
 }
 
-// Resting characters have hit points and have not vanished: the sweep passes them by.
+// A character rests only with hit points left and not vanished, and nothing changes a
+// resting character without waking it first (PlayContext::Reach, the hits, the group
+// walks): the awake ones are all the sweep can find.
 int32_t SweepCharas(StageRun& run, RunEndHooks& hooks) {
     int32_t swept = 0;
     ForEachAwake(run, run.rest, [&](cStageChara& chara) {

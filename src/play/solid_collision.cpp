@@ -110,9 +110,8 @@ const std::vector<cStageChara*>& BlockCharas(StageRun& run) {
     BlockCharaList& blocks = run.blockCharas;
     if (blocks.idCounter != run.objectIdCounter || blocks.charas != run.objects.charas.size()) {
         blocks.list.clear();
-        // Block characters never rest.
-        ForEachAwake(run, run.rest, [&](cStageChara& c) {
-            if (c.m_Def.m_bBlockChara) blocks.list.push_back(&c);
+        ForEachBlockChara(run, run.rest, [&](cStageChara& c) {
+            blocks.list.push_back(&c);
             return true;
         });
         blocks.idCounter = run.objectIdCounter;
@@ -318,10 +317,10 @@ double HeldAbove(const Solids& at, const cChara& obj, const RectD& me) {
     return least;
 }
 
-// What is ridden is solid, and solids never rest.
+// What is ridden is solid.
 cStageChara* FindSolid(StageRun& run, uint32_t id) {
     cStageChara* found = nullptr;
-    ForEachAwake(run, run.rest, [&](cStageChara& s) {
+    ForEachBlockChara(run, run.rest, [&](cStageChara& s) {
         if (s.m_nId == id && !s.m_bRemoved) found = &s;
         return found == nullptr;
     });

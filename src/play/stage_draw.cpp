@@ -71,6 +71,9 @@ struct SpriteBatch {
     bool on;
 };
 
+// Drawn by display layer, the objects are drawn in one pass per layer 0..7.
+constexpr int32_t kLayerPasses = 8;
+
 // The pass an object is drawn in: its display layer, or every object in the one pass.
 bool InPass(int32_t layer, int32_t pass, bool layered) {
     return !layered || layer == pass;
@@ -111,15 +114,18 @@ void DrawHero(StageDrawScene& scene, cPlayer& hero, DDSURFACEDATA* back, int pau
     DrawSPGauge(hero, back);
 }
 
+// A hidden character only steps its animation and display effect; its gauges still show.
+bool Hidden(const cStageChara& c) {
+    return c.m_bHide || c.m_Def.m_bHidden;
+}
+
 // One stage character, counted in `drawn` when drawn; 1 when its vanish animation has ended.
 int DrawOneChara(cStageChara& c, DDSURFACEDATA* back, int paused, uint32_t& drawn) {
     if (c.m_bRemoved) return DrawVanish(c, back, paused != 0);
     if (c.m_bActive) {
         ++drawn;
         c.CalcScreenRect();
-        // A hidden character only steps its animation and display effect; its gauges
-        // still show.
-        if (c.m_bHide || c.m_Def.m_bHidden)
+        if (Hidden(c))
             DrawChara(c, back, paused != 0);
         else
             DrawStageChara(c, back, paused != 0);
@@ -149,7 +155,8 @@ void DrawObjectPass(StageRun& run, StageDrawScene& scene, DDSURFACEDATA* back, i
     // Resting characters are out of view: what their drawing would change waits for their
     // waking (CatchUpDrawing). One whose vanish ended leaves at once.
     ForEachAwake(run, run.rest, [&](cStageChara& c) {
-        if (InPass(c.m_Def.m_nPriority, pass, layered) && DrawOneChara(c, back, paused, scene.drawnCharas))
+        if (InPass(c.m_Def.m_nPriority, pass, layered) &&
+            DrawOneChara(c, back, paused, scene.drawnCharas))
             EraseCharaNow(run, c);
         return true;
     });
@@ -212,29 +219,21 @@ void Text(int font, DDSURFACEDATA* back, int32_t x, int32_t y, const std::string
 
 }  // namespace
 
-void CatchUpDrawing(StageRun& run, cStageChara& chara) {
-    RestingCharas& rest = run.rest;
-    if (chara.m_nRestDraw >= rest.draws) return;
-    // Out of view, so nothing of it reaches the picture; its screen rectangle is left as
-    // the last drawn frame's camera made it.
-    const double camX = run.state.scrollX.m_dPos, camY = run.state.scrollY.m_dPos;
-    run.state.scrollX.m_dPos = rest.drawCamX;
-    run.state.scrollY.m_dPos = rest.drawCamY;
-    auto log = std::upper_bound(rest.drawLog.begin(), rest.drawLog.end(), chara.m_nRestDraw,
-                                [](uint32_t d, const RestingCharas::Drawn& r) { return d < r.first; });
-    if (log != rest.drawLog.begin()) --log;
-    for (uint32_t d = chara.m_nRestDraw; d < rest.draws; ++d) {
-        while (std::next(log) != rest.drawLog.end() && std::next(log)->first <= d) ++log;
-        // One pass a frame meets it, or none when its layer lies past the eight.
-        uint32_t drawn = 0;
-        if (!log->layered || chara.m_Def.m_nPriority < 8)
-            DrawOneChara(chara, nullptr, log->paused, drawn);
-    }
-    chara.m_nRestDraw = rest.draws;
-    run.state.scrollX.m_dPos = camX;
-    run.state.scrollY.m_dPos = camY;
+void CatchUpDrawing(cStageChara& chara, const DrawnFrames& missed, double camX, double camY) {
+    // One pass a frame draws it, or none when drawn by layer and its layer is past the
+    // passes.
+    const bool layerDrawn = chara.m_Def.m_nPriority < kLayerPasses;
+    const uint32_t frames = layerDrawn ? missed.all : missed.all - missed.layered;
+    const uint32_t unpaused =
+        layerDrawn ? missed.unpaused : missed.unpaused - missed.layeredUnpaused;
+    if (frames == 0) return;
+    // What DrawOneChara does to an active character out of view whose drawing nothing else
+    // changes (it rests): its screen place, its animation, and drawn as a stage character
+    // (not hidden) its held item's icon count.
+    chara.CalcScreenRectAt(camX, camY);
+    AdvanceAnims(chara, uint64_t{unpaused}, chara.Rest().AnimeFollows());
+    if (!Hidden(chara)) chara.StepHeldItemIcon(uint64_t{frames});
 }
-
 
 // ---- Pieces ------------------------------------------------------------------------------
 
@@ -664,13 +663,14 @@ void DrawStage(StageRun& run, StageDrawScene& scene, DDSURFACEDATA* back, int pl
     DrawMapLayer(run, back, 0);
     const bool layered = scene.layerPasses != 0;
     NoteDrawn(run, paused, layered);
-    for (int32_t pass = 0; pass < (layered ? 8 : 1); ++pass)
+    for (int32_t pass = 0; pass < (layered ? kLayerPasses : 1); ++pass)
         DrawObjectPass(run, scene, back, paused, pass, layered);
     DrawMapLayer(run, back, 1);
     DrawBackgrounds(run, back, 1);
-    run.rest.readingGroups = true;
-    DrawRangeAreas(back);
-    run.rest.readingGroups = false;
+    {
+        const GroupsOnlyRead reading(run);
+        DrawRangeAreas(back);
+    }
     if (!run.objects.players.empty()) DrawHeroSight(run.objects.players.front(), back);
     DrawPictureLayer(run, scene, back, 1, paused);
     {

@@ -71,6 +71,28 @@ void StageRun::DrawEffects(DDSURFACEDATA* dest, int paused) {
     }
 }
 
+namespace {
+std::vector<cStageChara*> StageCharasOf(const std::vector<cChara*>& charas) {
+    std::vector<cStageChara*> stage;
+    for (cChara* c : charas)
+        if (auto* s = dynamic_cast<cStageChara*>(c)) stage.push_back(s);
+    return stage;
+}
+}  // namespace
+
+void StageRun::Reach(cChara& other) {
+    if (rest.resting.empty()) return;
+    if (auto* s = dynamic_cast<cStageChara*>(&other)) Wake(*this, *s);
+}
+
+void StageRun::ReachEach(const std::vector<cChara*>& others) {
+    if (!rest.resting.empty()) WakeEach(*this, StageCharasOf(others));
+}
+
+void StageRun::ClearLinks(const cChara& gone, const std::function<void()>& clear) {
+    RelinkResting(*this, gone, clear);
+}
+
 cChara* StageRun::FindChara(const std::function<bool(cChara&)>& test) {
     for (cChara* chara : players)
         if (chara && test(*chara)) return chara;

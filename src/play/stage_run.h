@@ -20,9 +20,6 @@
 
 class cStage;
 
-// The eight character lists by map value.
-constexpr uint32_t kCharaListCount = 8;
-
 // The play rules a stage start takes from the project and the stage. Which stored value
 // holds each rule is said once, in stage_setup.cpp (TakePlayRules); tests set them here.
 struct PlayRules {
@@ -102,6 +99,9 @@ class StageRun final : public PlayContext {
     void DrawEffects(DDSURFACEDATA* dest, int paused);
 
     // PlayContext.
+    void Reach(cChara& other) override;
+    void ReachEach(const std::vector<cChara*>& others) override;
+    void ClearLinks(const cChara& gone, const std::function<void()>& clear) override;
     PlayState& State() override { return state; }
     std::vector<cMapCell>& MapCells() override { return map.cells; }
     cChara* Hero() override { return players.empty() ? nullptr : players.front(); }

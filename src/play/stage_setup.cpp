@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/key_state.h"
 #include "core/log.h"
@@ -47,9 +49,18 @@ constexpr uint64_t kMaxStageCharas = uint64_t{1} << 18;
 // two characters rather than keep the close waiting for the rest of a large stage.
 struct SetUpStopped {};
 
-// Asked every `every` steps of a long walk.
-void StopIfClosing(size_t step, size_t every = 256) {
-    if (step % every == 0 && platform::msg::QuitPosted()) throw SetUpStopped{};
+// Built on first use: a watch may stand before main starts.
+std::vector<const ScopedSetUpWatch::Watch*>& SetUpWatches() {
+    static std::vector<const ScopedSetUpWatch::Watch*> watches;
+    return watches;
+}
+
+// Asked before each entry of a long walk, with the entries it has met: looks at the quit
+// at the first and every `every` after.
+void StopIfClosing(SetUpWalk walk, size_t met, size_t every = 256) {
+    if (met % every != 0) return;
+    for (const ScopedSetUpWatch::Watch* watch : SetUpWatches()) (*watch)(walk, met);
+    if (platform::msg::QuitPosted()) throw SetUpStopped{};
 }
 
 // The characters the placements of the stage make, copies counted, before any is made.
@@ -157,7 +168,7 @@ void PlaceCamera(StageRun& run, cPlayer& hero) {
 void PlaceCharasAndItems(StageRun& run) {
     const StagePlacementPlan plan = PlanStagePlacements(g_Stage);
     for (size_t i = 0; i < plan.charas.size(); ++i) {
-        StopIfClosing(i, 1);  // a placement makes up to 256 characters
+        StopIfClosing(SetUpWalk::kPlacements, i, 1);  // a placement makes up to 256 characters
         const cCharaDef& placement = g_Stage.m_vCharas[static_cast<size_t>(plan.charas[i])];
         const int32_t held = plan.heldItems[i];
         if (held < 0) {
@@ -203,21 +214,25 @@ void ResetKeyHistories() {
 // "Before stage start" flows on the characters that take part in the first step, then the
 // characters they left without hit points go through their defeat and are erased.
 void RunBeforeStart(StageRun& run, RunEndHooks& hooks) {
-    UpdateActivity(run);
+    const auto lookInActivity = [](size_t met) { StopIfClosing(SetUpWalk::kActivity, met); };
+    UpdateActivity(run, lookInActivity);
     if (cChara* hero = run.Hero()) hero->StartFlowsByTrigger(kTriggerBeforeStart);
-    size_t step = 0;
+    size_t met = 0;
     for (cStageChara& chara : run.objects.charas) {
-        StopIfClosing(++step);
+        StopIfClosing(SetUpWalk::kBeforeStartFlows, met++);
         if (chara.m_bActive || run.rules.startAllCharas)
             chara.StartFlowsByTrigger(kTriggerBeforeStart);
     }
+    met = 0;
     for (cStageChara& chara : run.objects.charas) {
+        StopIfClosing(SetUpWalk::kDefeats, met++);
         if (chara.m_bRemoved || chara.m_nHP > 0) continue;
         DefeatResult(run, hooks, chara);
         QueueErase(run, chara);
     }
+    // The erasure does not look: its cost is freeing the defeated, which a stop does too.
     FlushErasures(run);
-    UpdateActivity(run);
+    UpdateActivity(run, lookInActivity);
 }
 
 void Build(StageRun& run, const StageStart& start, const StageSceneParts& parts) {
@@ -264,9 +279,9 @@ void Build(StageRun& run, const StageStart& start, const StageSceneParts& parts)
     // 13. to 15.
     PlaceCharasAndItems(run);
     for (cPlayer& p : run.objects.players) EnterGroup(run, p);
-    size_t step = 0;
+    size_t met = 0;
     for (cStageChara& c : run.objects.charas) {
-        StopIfClosing(++step);
+        StopIfClosing(SetUpWalk::kGroups, met++);
         EnterGroup(run, c);
     }
 
@@ -294,8 +309,9 @@ void Build(StageRun& run, const StageStart& start, const StageSceneParts& parts)
 
     // 25. to 27.
     if (cChara* hero = run.Hero()) hero->LinkHeroAndParent(hero->m_pParent);
+    met = 0;
     for (cStageChara& c : run.objects.charas) {
-        StopIfClosing(++step);
+        StopIfClosing(SetUpWalk::kLinks, met++);
         c.LinkHeroAndParent(c.m_pParent);
     }
     RunBeforeStart(run, parts.runEnd);
@@ -371,4 +387,12 @@ void SetStage(StageRun& run, const StageStart& start, const StageSceneParts& par
         run.shots.clear();
         ClearObjects(run);
     }
+}
+
+ScopedSetUpWatch::ScopedSetUpWatch(Watch watch) : watch_(std::move(watch)) {
+    SetUpWatches().push_back(&watch_);
+}
+
+ScopedSetUpWatch::~ScopedSetUpWatch() {
+    std::erase(SetUpWatches(), &watch_);
 }

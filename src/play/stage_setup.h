@@ -2,6 +2,7 @@
 // state at every start of a stage (entry, retry, replay restart, miss).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -46,8 +47,37 @@ struct StageSceneParts {
 
 // Builds the running stage from g_Stage (the working stage of the run) in the game's
 // order. An allocation failure shows "メモリ不足により、ステージの初期設定に失敗しました！"
-// and closes the game; the stage is left as far as it was built.
+// and closes the game; the stage is left as far as it was built. A quit asked while it sets
+// up stops it at the next look (SetUpWalk) and leaves the stage empty.
 void SetStage(StageRun& run, const StageStart& start, const StageSceneParts& parts);
+
+// The walks of set-up whose length grows with the stage. Each looks at the program's quit
+// request as it starts and every 256 characters after (the placements at every placement,
+// which makes up to 256); at a quit the set-up stops there and leaves the stage empty.
+enum class SetUpWalk : uint8_t {
+    kPlacements,        // the placed characters made, one placement at a time
+    kGroups,            // the characters entering their groups
+    kLinks,             // their links to the hero and their parents
+    kActivity,          // the per-step activity, before and after the "before stage start" flows
+    kBeforeStartFlows,  // the "before stage start" flows started
+    kDefeats,           // the characters those flows left without hit points
+};
+
+// Test hook: while one stands, `watch` sees every look of set-up at the quit request, on the
+// thread that sets up, before the look is made: the walk and how many of its entries it has
+// met. A watch that posts the quit there stops the set-up at that look; one that does not
+// return holds the set-up in a step that no quit stops. Several may stand at once.
+class ScopedSetUpWatch {
+  public:
+    using Watch = std::function<void(SetUpWalk walk, size_t met)>;
+    explicit ScopedSetUpWatch(Watch watch);
+    ~ScopedSetUpWatch();
+    ScopedSetUpWatch(const ScopedSetUpWatch&) = delete;
+    ScopedSetUpWatch& operator=(const ScopedSetUpWatch&) = delete;
+
+  private:
+    Watch watch_;
+};
 
 // The rules of play for this stage start from the project's settings and the stage.
 void TakePlayRules(StageRun& run);

@@ -2,7 +2,8 @@
 // report file that cannot be written, no display to open the window on. A program that
 // has closed gives the process its signals back: Ctrl-C ends a test program after a whole
 // run of the player, as it does before one. And the real program told to end while it
-// sets up a stage of a quarter of a million characters ends with 0.
+// sets up a stage of a quarter of a million characters ends with 0, as it does with its
+// game thread held in a step no quit stops.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,27 +130,55 @@ TEST(StartUp, WithoutADisplayThePlayerSaysSoInOneLineAndEnds) {
     EXPECT_NE(line.find("SDL_VIDEODRIVER=dummy"), std::string::npos) << end.out;
 }
 
+// Runs `program` (the player, or a program on the player's own main) in a game folder on
+// `stage`, started from the command line under the dummy drivers with the debug lines on,
+// and sends it SIGTERM once its stderr holds `line`; `signalled` says whether it was sent.
+ChildEnd SigtermOnceSaid(const fs::path& program, const wftest::StageSpec& stage,
+                         const std::string& line, bool& signalled) {
+    wftest::PlayerRun game;
+    const std::vector<uint8_t> bytes = wftest::WriteStage(stage);
+    std::ofstream(game.GameFile("data\\stg4\\Crowd.stg4_000"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    signalled = false;
+    return RunChild(
+        program.string(), {"data\\stg4\\Crowd.stg4"}, game.Dir().Path(), {},
+        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "WRENFOLD_DEBUG=1",
+         "XDG_RUNTIME_DIR=" + game.Dir().Path().string(), "ASAN_OPTIONS=detect_leaks=0"},
+        [&](pid_t pid, const std::string& out) {
+            if (!signalled && out.find(line) != std::string::npos)
+                signalled = kill(pid, SIGTERM) == 0;
+        });
+}
+
 // SIGTERM as soon as the player says (a debug line) that it sets up the stage: 1,024
 // placements of 256 characters each. The close must not wait for the set-up, nor pull
 // the stage from under it: the program ends with 0, not by a signal.
 TEST(StartUp, SigtermWhileALargeStageIsSetUpEndsWithZero) {
     ASSERT_TRUE(fs::exists(PlayerProgram())) << "built with the tests";
-    wftest::PlayerRun game;
     wftest::StageSpec spec = wftest::StoredStage(200, 30, 2, 28);
     for (int i = 0; i < 1024; ++i)
         wftest::StoredChara(spec, static_cast<int16_t>(4 + i % 190), 28, 10).values["copies"] = 255;
-    const std::vector<uint8_t> bytes = wftest::WriteStage(spec);
-    std::ofstream(game.GameFile("data\\stg4\\Crowd.stg4_000"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     bool signalled = false;
-    const ChildEnd end = RunChild(
-        PlayerProgram(), {"data\\stg4\\Crowd.stg4"}, game.Dir().Path(), {},
-        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "WRENFOLD_DEBUG=1",
-         "XDG_RUNTIME_DIR=" + game.Dir().Path().string(), "ASAN_OPTIONS=detect_leaks=0"},
-        [&](pid_t pid, const std::string& out) {
-            if (!signalled && out.find("setting up 262144 placed characters") != std::string::npos)
-                signalled = kill(pid, SIGTERM) == 0;
-        });
+    const ChildEnd end =
+        SigtermOnceSaid(PlayerProgram(), spec, "setting up 262144 placed characters", signalled);
+    EXPECT_TRUE(signalled) << end.out;
+    ASSERT_TRUE(WIFEXITED(end.status)) << "status " << end.status << "\n" << end.out;
+    EXPECT_EQ(WEXITSTATUS(end.status), 0) << end.out;
+}
+
+// The player's own main with its game thread held in the stage's set-up, in a step no quit
+// stops (tests/player/held_in_set_up.cpp): SIGTERM still ends the process, with 0, once the
+// close has waited its time for the game thread, and the program's globals are not torn
+// down under the held thread (the held program ends with 3 when they would be).
+TEST(StartUp, SigtermWithTheGameThreadHeldInAStepEndsTheProcessWithZero) {
+    const fs::path held = fs::path(PlayerProgram()).parent_path() / "wrenfold_held";
+    ASSERT_TRUE(fs::exists(held)) << "built with the tests";
+    wftest::StageSpec spec = wftest::StoredStage(20, 15, 2, 12);
+    wftest::StoredChara(spec, 8, 12, 5);
+    bool signalled = false;
+    const ChildEnd end =
+        SigtermOnceSaid(held, spec, "the game thread is held in stage set-up", signalled);
     EXPECT_TRUE(signalled) << end.out;
     ASSERT_TRUE(WIFEXITED(end.status)) << "status " << end.status << "\n" << end.out;
     EXPECT_EQ(WEXITSTATUS(end.status), 0) << end.out;

@@ -119,7 +119,7 @@ TEST(TargetSelection, ChoicesFallbackAndSelf) {
     self.SetTarget(1, &hero);
     RunCmd(self, TargetCmd({{0, 1}, {1, 0}}));
     size_t refs = 0;
-    for (const BackRef& r : hero.m_vBackRefs) refs += r.who == &self && r.slot == 1;
+    for (const BackRef& r : hero.Referrers(kAnyBackRef)) refs += r.who == &self && r.slot == 1;
     EXPECT_EQ(refs, 1u);
     // A damaged slot number changes nothing.
     RunCmd(self, TargetCmd({{0, 9}, {1, 1}}));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -128,4 +129,65 @@ TEST(AnimSeq, EmptyTableKeepsAPostureNumberOnly) {
     cAnimSeq copy = built;
     built.Build(&ItemAnimTable());
     EXPECT_EQ(copy.Sequences(), ShotAnimTable());
+}
+
+// Advance(n) leaves what n Ticks leave, over random tables of holds, loops, jumps (to the
+// sequence itself too), ends, frames of no length and unfinished sequences, from random
+// places, for counts short and far past every cycle.
+TEST(AnimSeq, AdvanceIsThatManyTicks) {
+    std::mt19937 rng(93);
+    const auto pick = [&](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(rng);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        AnimSeqTable table(static_cast<size_t>(pick(1, 5)));
+        for (AnimSequence& seq : table) {
+            for (int f = pick(0, 5); f > 0; --f)
+                seq.push_back({pick(0, 9), pick(-1, 6), static_cast<uint32_t>(pick(0, 1))});
+            switch (pick(0, 4)) {
+                case 0:
+                    seq.push_back({kAnimCodeLoop, 0, 0});
+                    break;
+                case 1:
+                    seq.push_back({kAnimCodeHold, 0, 0});
+                    break;
+                case 2:
+                    seq.push_back({kAnimCodeJump, pick(0, static_cast<int>(table.size()) - 1), 0});
+                    break;
+                case 3:
+                    seq.push_back({kAnimCodeEnd, 0, 0});
+                    break;
+                default:
+                    break;  // the player ends it
+            }
+        }
+        cAnimSeq ticked;
+        ticked.Build(&table);
+        ticked.Set(static_cast<uint32_t>(pick(0, static_cast<int>(table.size()) - 1)), true);
+        for (int t = pick(0, 7); t > 0; --t) ticked.Tick();
+        cAnimSeq advanced = ticked;
+        const int n = round % 3 == 0 ? pick(0, 8) : pick(0, 3000);
+        for (int t = 0; t < n; ++t) ticked.Tick();
+        advanced.Advance(static_cast<uint64_t>(n));
+        ASSERT_EQ(advanced.Sequence(), ticked.Sequence()) << "round " << round << ", " << n;
+        ASSERT_EQ(advanced.FrameIndex(), ticked.FrameIndex()) << "round " << round << ", " << n;
+        ASSERT_EQ(advanced.TickCount(), ticked.TickCount()) << "round " << round << ", " << n;
+        // Far past every cycle, in one step or two.
+        cAnimSeq once = advanced, twice = advanced;
+        once.Advance((uint64_t{1} << 62) + static_cast<uint64_t>(n));
+        twice.Advance(uint64_t{1} << 62);
+        twice.Advance(static_cast<uint64_t>(n));
+        ASSERT_EQ(once.FrameIndex(), twice.FrameIndex()) << "round " << round;
+        ASSERT_EQ(once.TickCount(), twice.TickCount()) << "round " << round;
+    }
+    // A count no walk tick by tick could reach: a loop of 3 + 4 + 1 ticks.
+    cAnimSeq seq;
+    const AnimSeqTable loop = {{{1, 3, 0}, {2, 4, 0}, {3, 0, 0}, {kAnimCodeLoop, 0, 0}}};
+    seq.Build(&loop);
+    seq.Advance(uint64_t{1} << 62);  // 2^62 = 8k + 0 ticks
+    EXPECT_EQ(seq.FrameIndex(), 0u);
+    EXPECT_EQ(seq.TickCount(), 0);
+    seq.Advance((uint64_t{1} << 62) + 5);
+    EXPECT_EQ(seq.FrameIndex(), 1u);
+    EXPECT_EQ(seq.TickCount(), 2);
 }

@@ -25,8 +25,8 @@ class TestChara : public cChara {
 };
 
 // The back-references of a character, oldest first.
-std::vector<BackRef> Refs(const cChara& c) {
-    return {c.m_vBackRefs.begin(), c.m_vBackRefs.end()};
+std::vector<BackRef> Refs(cChara& c) {
+    return c.Referrers(kAnyBackRef);
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ TEST(CharaLinks, BackReferencesFollowEveryLink) {
     EXPECT_EQ(owned, &a);
     EXPECT_EQ(a.m_vTargets, std::vector<cChara*>(4, nullptr));
     EXPECT_EQ(a.m_pParent, nullptr);
-    EXPECT_TRUE(a.m_vBackRefs.empty() && hero.m_vBackRefs.empty() && parent.m_vBackRefs.empty());
+    EXPECT_TRUE(!a.PointedAt() && !hero.PointedAt() && !parent.PointedAt());
     EXPECT_EQ(b.m_vTargets[1], &c);  // links that never involved a stay
 }
 
@@ -80,11 +80,11 @@ TEST(CharaLinks, DestroyingEitherSideLeavesNoDanglingPointer) {
         if (targetFirst) {
             target.reset();
             EXPECT_EQ(holder->m_vTargets[2], nullptr);
-            EXPECT_TRUE(holder->m_vBackRefs.empty());
+            EXPECT_FALSE(holder->PointedAt());
         } else {
             holder.reset();
             EXPECT_EQ(target->m_pParent, nullptr);
-            EXPECT_TRUE(target->m_vBackRefs.empty());
+            EXPECT_FALSE(target->PointedAt());
         }
     }
 }
@@ -107,7 +107,7 @@ TEST(CharaLinks, CopiesRegisterThemselvesAndRebindTheirFlows) {
         EXPECT_EQ(Refs(target), (std::vector<BackRef>{{&source, 2}, {&copy, 2}}));
         EXPECT_EQ(Refs(parent),
                   (std::vector<BackRef>{{&source, kBackRefParent}, {&copy, kBackRefParent}}));
-        EXPECT_TRUE(copy.m_vBackRefs.empty());  // the watcher points at the source only
+        EXPECT_FALSE(copy.PointedAt());  // the watcher points at the source only
         EXPECT_EQ(copy.m_vFlowRuns[1].m_pFlow, &copy.m_Def.m_vFlows[1]);
         EXPECT_EQ(copy.m_vFlowRuns[1].m_vCmds[2].m_pCmd, &copy.m_Def.m_vFlows[1].m_vCmds[2]);
     }
@@ -171,6 +171,6 @@ TEST(CharaLinks, RemoveScoresHandsOverAndVanishes) {
             EXPECT_EQ(flows.pickUps[0].second, &hero);
         }
         EXPECT_EQ(chara.m_bRemoved, c.result ? 0u : 1u);
-        EXPECT_EQ(parent.m_vBackRefs.empty(), c.result == 0);
+        EXPECT_EQ(parent.PointedAt(), c.result != 0);
     }
 }

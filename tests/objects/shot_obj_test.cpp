@@ -271,22 +271,22 @@ TEST(ShotObj, ShotListFilesByGroupAndKeepsReferences) {
     cShotObj& c = add(1, 6);
     EXPECT_EQ(play.shotGroups[1], (ShotList{&a, &c}));
     EXPECT_EQ(play.shotGroups[0], (ShotList{&b}));
-    EXPECT_EQ(owner.m_vShotRefs.size(), 3u);
-    EXPECT_EQ(target.m_vShotRefs.size(), 2u);  // only the target-seeking kinds keep it
+    EXPECT_EQ(owner.ShotRefs().size(), 3u);
+    EXPECT_EQ(target.ShotRefs().size(), 2u);  // only the target-seeking kinds keep it
     EXPECT_EQ(b.m_pTarget, nullptr);
     EXPECT_EQ(a.m_pTarget, &target);
 
     auto next = EraseShot(shots, std::next(shots.begin()));
     EXPECT_EQ(&*next, &c);
     EXPECT_TRUE(play.shotGroups[0].empty());
-    EXPECT_EQ(owner.m_vShotRefs.size(), 2u);
+    EXPECT_EQ(owner.ShotRefs().size(), 2u);
 
     target.Unlink();  // the target goes: the shots forget it
     EXPECT_EQ(a.m_pTarget, nullptr);
     ShotList& group = play.shotGroups[1];
     for (auto at = group.begin(); at != group.end();) at = EraseShotFromGroup(shots, group, at);
     EXPECT_TRUE(shots.empty());
-    EXPECT_TRUE(owner.m_vShotRefs.empty());
+    EXPECT_EQ(owner.ShotRefs().size(), 0u);
 
     cShotObj& d = add(2, 0);
     owner.Unlink();

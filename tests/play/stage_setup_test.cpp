@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/random.h"
@@ -104,8 +105,9 @@ TEST_F(StageSetupTest, BuildsTheMapHeroCameraCharactersAndItems) {
     EXPECT_EQ(run.CharaGroup(1).size(), size_t{5});  // the map value of every one
     EXPECT_EQ(run.stageCharas.size(), size_t{4});
 
-    EXPECT_EQ(std::make_tuple(run.timeSeconds, run.noTimeLimit, run.stepMask, g_Stage.m_nFrameFactor),
-              std::make_tuple(120, 0u, std::vector<uint8_t>{1, 1, 0}, 3));
+    EXPECT_EQ(
+        std::make_tuple(run.timeSeconds, run.noTimeLimit, run.stepMask, g_Stage.m_nFrameFactor),
+        std::make_tuple(120, 0u, std::vector<uint8_t>{1, 1, 0}, 3));
 }
 
 TEST_F(StageSetupTest, WithoutATimeLimitTheClockShows999) {
@@ -282,6 +284,44 @@ TEST_F(StageSetupTest, AStageTooLargeIsRefusedAndAClosingSetUpStops) {
     });
     closing.join();
     EXPECT_TRUE(h.Run().objects.charas.empty());
+}
+
+// A quit asked while set-up walks the characters of a stage stops the walk at that look
+// and leaves no stage behind, in every walk whose length grows with the stage (both walks of
+// the per-step activity among them); every walk looks as it starts and every 256
+// characters after, the placements at each placement.
+TEST_F(StageSetupTest, AQuitDuringEachLongWalkStopsItThere) {
+    wftest::StageSpec spec = wftest::StoredStage(200, 30, 2, 28);
+    for (int i = 0; i < 8; ++i)
+        wftest::StoredChara(spec, static_cast<int16_t>(4 + 20 * i), 28, 10).values["copies"] = 255;
+    StageHarness h(wftest::LoadStoredStage(spec), RunKind::kFree);
+    ASSERT_EQ(h.Run().objects.charas.size(), 2048u);
+    using Look = std::pair<SetUpWalk, size_t>;
+    // The look the quit is asked at (the activity's second walk meets the 2,048 from 2,048).
+    const Look rows[] = {{SetUpWalk::kPlacements, 3},  {SetUpWalk::kGroups, 1024},
+                         {SetUpWalk::kLinks, 1024},    {SetUpWalk::kActivity, 1024},
+                         {SetUpWalk::kActivity, 3072}, {SetUpWalk::kBeforeStartFlows, 1024},
+                         {SetUpWalk::kDefeats, 1024}};
+    for (const Look& quitAt : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << "walk " << static_cast<int>(quitAt.first) << " at " << quitAt.second);
+        std::vector<Look> looks;
+        ScopedSetUpWatch watch([&](SetUpWalk walk, size_t met) {
+            looks.emplace_back(walk, met);
+            if (looks.back() == quitAt)
+                platform::msg::PostThread(platform::msg::CurrentThreadId(), WM_QUIT);
+        });
+        std::thread([&] { h.Start(0); }).join();
+        ASSERT_FALSE(looks.empty());
+        EXPECT_EQ(looks.back(), quitAt);
+        EXPECT_TRUE(h.Run().objects.charas.empty() && h.Run().objects.players.empty());
+        for (size_t k = 1; k < looks.size(); ++k) {
+            const size_t step = looks[k].first == looks[k - 1].first
+                                    ? looks[k].second - looks[k - 1].second
+                                    : looks[k].second;
+            EXPECT_LE(step, looks[k].first == SetUpWalk::kPlacements ? 1u : 256u) << k;
+        }
+    }
 }
 
 TEST_F(StageSetupTest, ARetryStartsWithTheSettingsAsLoaded) {
