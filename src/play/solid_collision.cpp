@@ -120,7 +120,6 @@ const std::vector<cStageChara*>& BlockCharas(StageRun& run) {
     return blocks.list;
 }
 
-
 // Whether a body's bottom row has come down onto the top row of a solid under it, as a body
 // meets the map's floor when its bottom row enters the floor's cells. A solid that settles on
 // the ground keeps its landing's fraction of a dot, so its top lies inside a dot row: a rider
@@ -1535,6 +1534,20 @@ void Apply(Outcome& o, const Mover& m, cStageChara& s, const RectD& r, const Mee
     }
 }
 
+// The object moved across to `x` by a side push, as the top of what it comes over meets it.
+void LandPushedOnto(Outcome& o, const Mover& m, double x) {
+    const RectD pushed{x, m.me.top, x + (m.me.right - m.me.left), m.me.bottom};
+    ForEachSolid(m.at, m.obj, [&](cStageChara& s, const RectD& r) {
+        const RectD now = RectOf(s);
+        if (!StopsAtSolids(s) || ShareColumns(m.me, now) || !ShareColumns(pushed, now) ||
+            TwiceCentreY(m.me) >= TwiceCentreY(now) ||
+            TruncToInt32(m.me.bottom) + 1 < TruncToInt32(now.top) ||
+            TruncToInt32(m.me.bottom) > TruncToInt32(now.top))
+            return;
+        Land(o, m, s, r, TopMet(m, now.top));
+    });
+}
+
 // The result on the object: 0, or 2 when it is squeezed.
 int Commit(const Mover& m, Outcome& o) {
     const Solids& at = m.at;
@@ -1552,6 +1565,11 @@ int Commit(const Mover& m, Outcome& o) {
         c.right = o.heldLeft;
     }
 
+    // Pushed across by a solid onto the columns of a block character that stops at solids,
+    // one under gravity whose bottom row comes to its top row, or right over it, lands there,
+    // as a landing from above would have it: the push never draws it a row inside that one.
+    if (at.moved && StopsAtSolids(obj) && !obj.m_bGravityOff && c.hasLeft() != c.hasRight())
+        LandPushedOnto(o, m, c.hasLeft() ? c.left : c.right);
     bool landed = o.land != kInf;
     // Lifted under a solid that flies: that one holds it where they touch (pressed on by a
     // solid that passes through blocks, it is squeezed there), but never below where it
