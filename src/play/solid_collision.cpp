@@ -141,7 +141,8 @@ bool RidesOn(const cChara& rider, const cChara& solid) {
 
 // Of two solids whose tops are level under an object, the one it stands on (-1 `a`, 1 `b`,
 // 0 neither): the one under its middle, then the one moving the less across in this step
-// (what the rider would be carried by), then the one whose middle is nearer its own.
+// (what the rider would be carried by), then the one whose middle is nearer its own, then
+// the one whose top lies higher within the dot row (the one a body coming down meets first).
 int FootingOrder(const RectD& me, const cStageChara& a, const RectD& ar, const cStageChara& b,
                  const RectD& br) {
     const double middle = TwiceCentreX(me) / 2;
@@ -154,6 +155,7 @@ int FootingOrder(const RectD& me, const cStageChara& a, const RectD& ar, const c
     const double aAway = std::fabs(TwiceCentreX(ar) - TwiceCentreX(me));
     const double bAway = std::fabs(TwiceCentreX(br) - TwiceCentreX(me));
     if (aAway != bAway) return aAway < bAway ? -1 : 1;
+    if (ar.top != br.top) return ar.top < br.top ? -1 : 1;
     return 0;
 }
 
