@@ -213,6 +213,8 @@ struct Solids {
     const std::vector<RectD>* moved = nullptr;
     const Neighbours* sides = nullptr;
     const std::vector<RectD>* swept = nullptr;  // what each swept, to where it stood then
+    // The least y each may be lifted to in the step (see RoomAbove).
+    const std::vector<double>* room = nullptr;
 
     // Whether the object and the solid were settled side by side.
     bool Beside(const cChara& obj, const cStageChara& s) const {
@@ -289,6 +291,16 @@ void Holds(const Solids& at, const cChara& obj, const RectD& me, double& left, d
     });
 }
 
+// The least y a block character may be lifted to in the step (see RoomAbove).
+double Room(const Solids& at, const cChara& obj) {
+    if (!at.room) return -kInf;
+    const std::vector<cStageChara*>& list = BlockCharas(at.run);
+    const auto it = std::find(list.begin(), list.end(), &obj);
+    return it != list.end() && at.room->size() == list.size()
+               ? (*at.room)[size_t(it - list.begin())]
+               : -kInf;
+}
+
 // The most the y of an object (standing at `me`) may be with the block characters that
 // stop at solids under it, where they have settled: pushed down from above, it is pressed
 // against the highest of them.
@@ -311,6 +323,7 @@ double HeldBelow(const Solids& at, const cChara& obj, const RectD& me) {
 double HeldAbove(const Solids& at, const cChara& obj, const RectD& me) {
     double least = -kInf;
     if (!at.moved) return least;
+    least = Room(at, obj);
     ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
         if (s.m_bGravityOff && r.bottom < me.top && ShareColumns(r, me))
             least = std::max(least, std::floor(std::max(r.bottom, s.m_rcPrevStep.bottom)) + 1.0);
@@ -563,6 +576,12 @@ int CollideMoved(const Solids& at, cChara& obj) {
         if (obj.m_dY < stopUp) {
             obj.m_abContact[kTop] = 1;
             SetY(obj, stopUp);
+        }
+        // Rising, it lifts its loads no further than they may go, and stops under them there.
+        const double room = Room(at, obj);
+        if (obj.m_dY < room && obj.m_dY < obj.m_rcPrevStep.top) {
+            obj.m_abContact[kTop] = 1;
+            SetY(obj, std::min(room, obj.m_rcPrevStep.top));
         }
     }
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
@@ -1838,6 +1857,53 @@ int CollideSolids(StageRun& run, cChara& obj) {
     return Collide({run}, obj);
 }
 
+namespace {
+
+// The least y the map lets a body that stands at `r` be lifted to in a step: under the first
+// solid row over its top within two rows (none there: as far as a step may lift it).
+double MapRoom(cChara& c, const RectD& r) {
+    if (MapHoldsAt(c, r.top)) return r.top;
+    const double row = std::floor(r.top / 32.0);
+    for (double k = row - 1.0; k >= row - 2.0; --k)
+        if (MapHoldsAt(c, 32.0 * k + 16.0)) return 32.0 * (k + 1.0);
+    return 32.0 * (row - 2.0);
+}
+
+// How high each block character that stops at solids may be lifted in the step, from where
+// each stood once all of them had moved: as far as the map over it lets it, and under each
+// that stood over it at the step's start and shares a dot column with it no higher than its
+// top's dot row right under that one's bottom row where that one may go in its turn (a flier
+// goes nowhere it did not move to itself). A stack lifted into a ceiling stops under it,
+// each in it where the one over it stops; nothing rises into one the map holds.
+std::vector<double> RoomAbove(const std::vector<cStageChara*>& list,
+                              const std::vector<RectD>& rects) {
+    std::vector<double> room(list.size(), -kInf);
+    std::vector<size_t> order;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (IsSolid(*list[i]) && StopsAtSolids(*list[i])) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return rects[a].top < rects[b].top; });
+    for (size_t n = 0; n < order.size(); ++n) {
+        const size_t i = order[n];
+        cStageChara& c = *list[i];
+        room[i] = c.m_bGravityOff ? -kInf : MapRoom(c, rects[i]);
+        for (size_t k = 0; k < n; ++k) {
+            const size_t j = order[k];
+            const cStageChara& a = *list[j];
+            if (StoodAt(a.m_rcPrevStep, c.m_rcPrevStep) != Stood::kOverUnder ||
+                TwiceCentreY(a.m_rcPrevStep) >= TwiceCentreY(c.m_rcPrevStep) ||
+                !ShareColumns(rects[j], rects[i]))
+                continue;
+            const double bottom = a.m_bGravityOff ? std::max(rects[j].bottom, a.m_rcPrevStep.bottom)
+                                                  : room[j] + (rects[j].bottom - rects[j].top);
+            room[i] = std::max(room[i], std::floor(bottom) + 1.0);
+        }
+    }
+    return room;
+}
+
+}  // namespace
+
 std::vector<int> SettleBlockCharas(StageRun& run, const std::vector<cStageChara*>& moved) {
     const Neighbours sides = SettleSideBySide(run, moved);
     std::vector<RectD> movedRects, swept;
@@ -1845,7 +1911,8 @@ std::vector<int> SettleBlockCharas(StageRun& run, const std::vector<cStageChara*
         movedRects.push_back(RectOf(*s));
         swept.push_back(Swept(s->m_rcPrevStep, movedRects.back()));
     }
-    const Solids at{run, &movedRects, &sides, &swept};
+    const std::vector<double> room = RoomAbove(BlockCharas(run), movedRects);
+    const Solids at{run, &movedRects, &sides, &swept, &room};
     // From the lowest up: one over another comes down onto it, or rises into it, where that
     // one has settled.
     std::vector<size_t> order(moved.size());
