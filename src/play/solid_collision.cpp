@@ -1663,7 +1663,14 @@ int Commit(const Mover& m, Outcome& o) {
     if (at.moved && StopsAtSolids(obj) && obj.m_dY < m.mePrev.top) {
         const double held =
             HeldAbove(at, obj, {obj.m_dX, m.mePrev.top, obj.m_dRight, m.mePrev.bottom});
-        if (obj.m_dY < held) SetY(obj, std::min(held, m.mePrev.top));
+        if (obj.m_dY < held) {
+            SetY(obj, std::min(held, m.mePrev.top));
+            // Carried up into it by a solid that passes through blocks, it is pressed between
+            // the two where they touch it: what carries it rises on into it.
+            if (const cStageChara* s = obj.Rides() ? FindSolid(at.run, obj.RiddenId()) : nullptr;
+                s && PassesBlocks(*s) && s->m_dY < s->m_rcPrevStep.top)
+                obj.m_abContact[kTop] = obj.m_abContact[kBottom] = 1;
+        }
     }
     // A block character that stops at solids, pushed by a solid into the map, is held there
     // by the map and squeezed: backing out of the map would draw it inside the solid.
@@ -1771,7 +1778,17 @@ int Collide(const Solids& at, cChara& obj) {
             k.parts = true;
             return Apply(o, m, s, r, k, now);
         }
-        Apply(o, m, s, r, Classify(seen, s, now, prev, HowMet(prev, now, seen.mePrev, seen.me)),
+        // One beside it at the step's start (sharing no dot column) whose bottom lies in its
+        // top dot row shares that row with it, though the object sank within the row before
+        // it lands again: met on a side.
+        Mover inRow = seen;
+        for (RectD* mine : {&inRow.me, &inRow.mePrev}) {
+            if (ShareColumns(seen.mePrev, prev)) break;
+            const RectD& solid = mine == &inRow.me ? now : prev;
+            if (std::floor(mine->top) <= solid.bottom && solid.bottom < mine->top)
+                mine->top = std::floor(mine->top);
+        }
+        Apply(o, m, s, r, Classify(inRow, s, now, prev, HowMet(prev, now, inRow.mePrev, inRow.me)),
               now);
     });
     return Commit(m, o);
