@@ -732,11 +732,12 @@ void Play::Judge(uint32_t frame, uint32_t step) {
         const Box& a = was.box;
         // 2. A stopper keeps to the line it glides along but where a solid passing through
         // blocks moves it (or, gliding up or down, where it parts sideways from one placed
-        // inside it).
+        // inside it, or makes room for those parting beside it).
         if (kind == Kind::kStopper) {
             const bool across = who[k].dir == kLeft || who[k].dir == kRight;
             const int off = across ? Dot(b.t) - Dot(a.t) : Dot(b.l) - Dot(a.l);
-            if (off != 0 && (across || !Parting(k)) && !ReachesPasser(k, prev_, now_))
+            if (off != 0 && (across || (!Parting(k) && !PartedBeside(k))) &&
+                !ReachesPasser(k, prev_, now_))
                 Fail(kClimbs, frame, step,
                      Name(k) + " moved " + std::to_string(off) + " dots off its line, to " +
                          Where(b));
