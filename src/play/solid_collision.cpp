@@ -1046,8 +1046,22 @@ bool PartInside(StageRun& run, std::vector<SideMover>& ms, const std::vector<Sid
             weight[k] = inside[row[k]] ? 1.0 : 1e6;
             before += m.width;
         }
-        for (size_t k = 1; k < n; ++k) lo[k] = std::max(lo[k], lo[k - 1]);
-        for (size_t k = n - 1; k-- > 0;) hi[k] = std::min(hi[k], hi[k + 1]);
+        // A wall on the left ends at a dot's edge: a row that fits between its bounds only
+        // without the fraction of a dot its left one stands at is put from that dot.
+        const auto fits = [&] {
+            for (size_t k = 0; k < n; ++k)
+                if (lo[k] > hi[k]) return false;
+            return true;
+        };
+        std::vector<double> loExact = lo;
+        for (bool dots : {false, true}) {
+            if (dots)
+                for (size_t k = 0; k < n; ++k)
+                    lo[k] = ms[row[k]].stepped ? std::floor(loExact[k]) : loExact[k];
+            for (size_t k = 1; k < n; ++k) lo[k] = std::max(lo[k], lo[k - 1]);
+            for (size_t k = n - 1; k-- > 0;) hi[k] = std::min(hi[k], hi[k + 1]);
+            if (fits()) break;
+        }
         struct Pool {
             double sum, weight;
             size_t members;
