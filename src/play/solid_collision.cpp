@@ -1097,13 +1097,14 @@ bool PartInside(StageRun& run, std::vector<SideMover>& ms, const std::vector<Sid
 
 // The pairs that may meet on a side: those that stood side by side at the step's start (or
 // inside each other, aside: `parting` them) and whose sweeps come within the gap of each
-// other, over all that each may go in the step: standing, its move, what carries it.
+// other, over all that each may go in the step: standing, its move, what carries it, its own
+// move alone (what carries it stopped and took back what it gave).
 std::vector<SideLink> LinkSideBySide(std::vector<SideMover>& ms, bool parting) {
     std::vector<RectD> swept(ms.size());
     for (size_t i = 0; i < ms.size(); ++i) {
         const SideMover& m = ms[i];
-        const double lo = m.start + std::min({0.0, m.move, m.pace});
-        const double hi = m.start + std::max({0.0, m.move, m.pace});
+        const double lo = m.start + std::min({0.0, m.move, m.pace, m.move - m.pace});
+        const double hi = m.start + std::max({0.0, m.move, m.pace, m.move - m.pace});
         swept[i] = {lo, m.swept.top, hi + m.width - kStopGap, m.swept.bottom};
     }
     std::vector<size_t> byLeft(ms.size());
