@@ -1731,9 +1731,12 @@ void FollowCarrier(const Solids& at, cChara& obj) {
     ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
         if (!RidesOn(obj, s) || !StopsAtSolids(s) || s.m_dX == r.left) return;
         const double took = obj.Pace(), cut = s.m_dX - r.left;
+        // Held short of it beside others, it kept no more of it than it moved in the step.
+        const double kept = obj.m_dX - obj.m_rcPrevStep.left;
         const double given =
-            (took > 0.0 ? std::clamp(took + cut, 0.0, took) : std::clamp(took + cut, took, 0.0)) -
-            took;
+            took > 0.0
+                ? std::max(std::clamp(took + cut, 0.0, took) - took, -std::clamp(kept, 0.0, took))
+                : std::min(std::clamp(took + cut, took, 0.0) - took, -std::clamp(kept, took, 0.0));
         double left = -kInf, right = kInf;
         Holds(at, obj, RectOf(obj), left, right);
         const double x =
@@ -1905,8 +1908,9 @@ double MapRoom(cChara& c, const RectD& r) {
 // each stood once all of them had moved: as far as the map over it lets it, and under each
 // that stood over it at the step's start and shares a dot column with it no higher than its
 // top's dot row right under that one's bottom row where that one may go in its turn (a flier
-// goes nowhere it did not move to itself). A stack lifted into a ceiling stops under it,
-// each in it where the one over it stops; nothing rises into one the map holds.
+// goes nowhere it did not move to itself, nor does one that passes through blocks). A stack
+// lifted into a ceiling stops under it, each in it where the one over it stops; nothing
+// rises into one the map holds.
 std::vector<double> RoomAbove(const std::vector<cStageChara*>& list,
                               const std::vector<RectD>& rects) {
     std::vector<double> room(list.size(), -kInf);
@@ -1928,6 +1932,17 @@ std::vector<double> RoomAbove(const std::vector<cStageChara*>& list,
                 continue;
             const double bottom = a.m_bGravityOff ? std::max(rects[j].bottom, a.m_rcPrevStep.bottom)
                                                   : room[j] + (rects[j].bottom - rects[j].top);
+            room[i] = std::max(room[i], std::floor(bottom) + 1.0);
+        }
+        // Under a solid that passes through blocks, where it stood or moved to, the lower.
+        for (size_t j = 0; j < list.size(); ++j) {
+            const cStageChara& a = *list[j];
+            if (!IsSolid(a) || !PassesBlocks(a) ||
+                StoodAt(a.m_rcPrevStep, c.m_rcPrevStep) != Stood::kOverUnder ||
+                TwiceCentreY(a.m_rcPrevStep) >= TwiceCentreY(c.m_rcPrevStep) ||
+                !ShareColumns(rects[j], rects[i]))
+                continue;
+            const double bottom = std::max(rects[j].bottom, a.m_rcPrevStep.bottom);
             room[i] = std::max(room[i], std::floor(bottom) + 1.0);
         }
     }
