@@ -1604,8 +1604,18 @@ int Commit(const Mover& m, Outcome& o) {
     // Pushed across by a solid onto the columns of a block character that stops at solids,
     // one under gravity whose bottom row comes to its top row, or right over it, lands there,
     // as a landing from above would have it: the push never draws it a row inside that one.
-    if (at.moved && StopsAtSolids(obj) && !obj.m_bGravityOff && c.hasLeft() != c.hasRight())
-        LandPushedOnto(o, m, c.hasLeft() ? c.left : c.right);
+    // Pushed off the columns of what it came down onto, it does not land there.
+    if (at.moved && StopsAtSolids(obj) && !obj.m_bGravityOff && c.hasLeft() != c.hasRight()) {
+        const double x = c.hasLeft() ? c.left : c.right;
+        if (o.land != kInf &&
+            !ShareColumns({x, m.me.top, x + (m.me.right - m.me.left), m.me.bottom},
+                          RectOf(*o.mounted))) {
+            o.land = kInf;
+            o.mounted = nullptr;
+            o.levels = 0;
+        }
+        LandPushedOnto(o, m, x);
+    }
     bool landed = o.land != kInf;
     // Lifted under a solid that flies: that one holds it where they touch (pressed on by a
     // solid that passes through blocks, it is squeezed there), but never below where it
