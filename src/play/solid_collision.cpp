@@ -254,12 +254,15 @@ void ForEachSolid(const Solids& at, const cChara& obj, Fn fn) {
 }
 
 // The solids that can have met the object in this step, or lie within two dots of it (its
-// bottom's dot row right over a solid's top row): those whose sweep reaches the object's. The
-// others are passed over before any test of the meeting, which on a crowded stage is most of them.
+// bottom's dot row right over a solid's top row): those whose sweep reaches the object's
+// (reaching `down` dots further down: a rider follows what it rides down). The others are
+// passed over before any test of the meeting, which on a crowded stage is most of them.
 template <class Fn>
-void ForEachSolidNear(const Solids& at, const cChara& obj, Fn fn, bool loads = false) {
+void ForEachSolidNear(const Solids& at, const cChara& obj, Fn fn, bool loads = false,
+                      double down = 0.0) {
     const RectD mine = Swept(obj.m_rcPrevStep, RectOf(obj));
-    const RectD reach = {mine.left - 2.0, mine.top - 2.0, mine.right + 2.0, mine.bottom + 2.0};
+    const RectD reach = {mine.left - 2.0, mine.top - 2.0, mine.right + 2.0,
+                         mine.bottom + 2.0 + down};
     const std::vector<cStageChara*>& list = BlockCharas(at.run);
     const bool swept = at.swept && at.swept->size() == list.size();
     ForEachSolidIf(
@@ -1789,36 +1792,46 @@ int Collide(const Solids& at, cChara& obj) {
         seen.upper = {seen.me.left, me.top, seen.me.right, me.top + h / 2};
     }
     Outcome o;
-    ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
-        const Met met = HowMet(s.m_rcPrevStep, r, m.mePrev, me);
-        if (met != Met::kNot && !at.Beside(obj, s)) {
-            if (o.touches < o.touched.size()) o.touched[o.touches] = &s;
-            ++o.touches;
-        }
-        if (at.moved && StopsAtSolids(s)) return Apply(o, m, s, r, ClassifyBlocks(m, s, r, met), r);
-        if (!settling) return Apply(o, m, s, r, Classify(m, s, r, s.m_rcPrevStep, met), r);
-        const RectD now = drawn(r), prev = drawn(s.m_rcPrevStep);
-        // Placed inside one that stands still (or warped or summoned so), it parts aside,
-        // unpressed.
-        if (StoodAt(seen.mePrev, prev) == Stood::kInside && prev.left == now.left &&
-            prev.top == now.top) {
-            Meeting k = ByPlace(seen, s, now);
-            k.parts = true;
-            return Apply(o, m, s, r, k, now);
-        }
-        // One beside it at the step's start (sharing no dot column) whose bottom lies in its
-        // top dot row shares that row with it, though the object sank within the row before
-        // it lands again: met on a side.
-        Mover inRow = seen;
-        for (RectD* mine : {&inRow.me, &inRow.mePrev}) {
-            if (ShareColumns(seen.mePrev, prev)) break;
-            const RectD& solid = mine == &inRow.me ? now : prev;
-            if (std::floor(mine->top) <= solid.bottom && solid.bottom < mine->top)
-                mine->top = std::floor(mine->top);
-        }
-        Apply(o, m, s, r, Classify(inRow, s, now, prev, HowMet(prev, now, inRow.mePrev, inRow.me)),
-              now);
-    });
+    // Riding a block character that went down in the step, it follows it down onto what
+    // lies under it on the way.
+    double down = 0.0;
+    if (settling && obj.Rides())
+        if (const cStageChara* ridden = FindSolid(at.run, obj.RiddenId()))
+            down = std::max(0.0, ridden->m_dY - ridden->m_rcPrevStep.top);
+    ForEachSolidNear(
+        at, obj,
+        [&](cStageChara& s, const RectD& r) {
+            const Met met = HowMet(s.m_rcPrevStep, r, m.mePrev, me);
+            if (met != Met::kNot && !at.Beside(obj, s)) {
+                if (o.touches < o.touched.size()) o.touched[o.touches] = &s;
+                ++o.touches;
+            }
+            if (at.moved && StopsAtSolids(s))
+                return Apply(o, m, s, r, ClassifyBlocks(m, s, r, met), r);
+            if (!settling) return Apply(o, m, s, r, Classify(m, s, r, s.m_rcPrevStep, met), r);
+            const RectD now = drawn(r), prev = drawn(s.m_rcPrevStep);
+            // Placed inside one that stands still (or warped or summoned so), it parts aside,
+            // unpressed.
+            if (StoodAt(seen.mePrev, prev) == Stood::kInside && prev.left == now.left &&
+                prev.top == now.top) {
+                Meeting k = ByPlace(seen, s, now);
+                k.parts = true;
+                return Apply(o, m, s, r, k, now);
+            }
+            // One beside it at the step's start (sharing no dot column) whose bottom lies in its
+            // top dot row shares that row with it, though the object sank within the row before
+            // it lands again: met on a side.
+            Mover inRow = seen;
+            for (RectD* mine : {&inRow.me, &inRow.mePrev}) {
+                if (ShareColumns(seen.mePrev, prev)) break;
+                const RectD& solid = mine == &inRow.me ? now : prev;
+                if (std::floor(mine->top) <= solid.bottom && solid.bottom < mine->top)
+                    mine->top = std::floor(mine->top);
+            }
+            Apply(o, m, s, r,
+                  Classify(inRow, s, now, prev, HowMet(prev, now, inRow.mePrev, inRow.me)), now);
+        },
+        false, down);
     return Commit(m, o);
 }
 
