@@ -202,6 +202,36 @@ bool StopsRiseFirst(const RectD& r, double rVy, double top, double vy) {
 // pairs of their ids, each pair both ways, in the order of the first.
 using Neighbours = std::vector<std::pair<uint32_t, uint32_t>>;
 
+// How high each block character that stops at solids may be lifted in the step, from where
+// each stood once all of them had moved: as far as the map over it lets it, and under each
+// that stood over it at the step's start and shares a dot column with it no higher than its
+// top's dot row right under that one's bottom row where that one may go in its turn (a flier
+// goes nowhere it did not move to itself, nor does one that passes through blocks). A stack
+// lifted into a ceiling stops under it, each in it where the one over it stops; nothing
+// rises into one the map holds. Worked out for one only when it rises (few do), once.
+class LiftRoom {
+  public:
+    LiftRoom(const std::vector<cStageChara*>& list, const std::vector<RectD>& rects)
+        : list_(list), rects_(rects), room_(list.size(), std::nan("")), byLeft_(list.size()) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            byLeft_[i] = i;
+            widest_ = std::max(widest_, rects[i].right - rects[i].left);
+        }
+        std::sort(byLeft_.begin(), byLeft_.end(),
+                  [&](size_t a, size_t b) { return rects[a].left < rects[b].left; });
+    }
+    // The least y the one at `i` in the block character list may be lifted to.
+    double Of(size_t i);
+
+  private:
+    const std::vector<cStageChara*>& list_;
+    const std::vector<RectD>& rects_;
+    std::vector<double> room_;  // NaN: not worked out yet
+    // The list by left edge, and the widest body: those sharing a column are looked up.
+    std::vector<size_t> byLeft_;
+    double widest_ = 0.0;
+};
+
 // Where an object meets the solids: where they stand, or, while the block characters
 // settle against one another, where each stood once all of them had moved in the step
 // (`moved`, in the order of the block character list). Then no block character meets
@@ -213,8 +243,8 @@ struct Solids {
     const std::vector<RectD>* moved = nullptr;
     const Neighbours* sides = nullptr;
     const std::vector<RectD>* swept = nullptr;  // what each swept, to where it stood then
-    // The least y each may be lifted to in the step (see RoomAbove).
-    const std::vector<double>* room = nullptr;
+    // The least y each may be lifted to in the step.
+    class LiftRoom* room = nullptr;
 
     // Whether the object and the solid were settled side by side.
     bool Beside(const cChara& obj, const cStageChara& s) const {
@@ -294,14 +324,12 @@ void Holds(const Solids& at, const cChara& obj, const RectD& me, double& left, d
     });
 }
 
-// The least y a block character may be lifted to in the step (see RoomAbove).
+// The least y a block character may be lifted to in the step (see LiftRoom).
 double Room(const Solids& at, const cChara& obj) {
     if (!at.room) return -kInf;
     const std::vector<cStageChara*>& list = BlockCharas(at.run);
     const auto it = std::find(list.begin(), list.end(), &obj);
-    return it != list.end() && at.room->size() == list.size()
-               ? (*at.room)[size_t(it - list.begin())]
-               : -kInf;
+    return it != list.end() ? at.room->Of(size_t(it - list.begin())) : -kInf;
 }
 
 // The most the y of an object (standing at `me`) may be with the block characters that
@@ -326,7 +354,6 @@ double HeldBelow(const Solids& at, const cChara& obj, const RectD& me) {
 double HeldAbove(const Solids& at, const cChara& obj, const RectD& me) {
     double least = -kInf;
     if (!at.moved) return least;
-    least = Room(at, obj);
     ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
         if (s.m_bGravityOff && r.bottom < me.top && ShareColumns(r, me))
             least = std::max(least, std::floor(std::max(r.bottom, s.m_rcPrevStep.bottom)) + 1.0);
@@ -581,8 +608,8 @@ int CollideMoved(const Solids& at, cChara& obj) {
             SetY(obj, stopUp);
         }
         // Rising, it lifts its loads no further than they may go, and stops under them there.
-        const double room = Room(at, obj);
-        if (obj.m_dY < room && obj.m_dY < obj.m_rcPrevStep.top) {
+        const double room = obj.m_dY < obj.m_rcPrevStep.top ? Room(at, obj) : -kInf;
+        if (obj.m_dY < room) {
             obj.m_abContact[kTop] = 1;
             SetY(obj, std::min(room, obj.m_rcPrevStep.top));
         }
@@ -1625,7 +1652,8 @@ int Commit(const Mover& m, Outcome& o) {
     // stood at the step's start, over what carries it.
     const bool pressedUp = landed && !StopsAtSolids(*o.mounted);
     if (landed && o.land < obj.m_dY) {
-        const double held = HeldAbove(at, obj, m.me);
+        const double held =
+            std::max(HeldAbove(at, obj, m.me), o.land < m.mePrev.top ? Room(at, obj) : -kInf);
         if (o.land < held) {
             if (pressedUp) o.contact[kTop] = true;
             o.land = std::max(o.land, std::min(held, std::max(m.mePrev.top, o.land)));
@@ -1690,7 +1718,8 @@ int Commit(const Mover& m, Outcome& o) {
     // further than one that flies over it lets it, down to where it stood.
     if (at.moved && StopsAtSolids(obj) && obj.m_dY < m.mePrev.top) {
         const double held =
-            HeldAbove(at, obj, {obj.m_dX, m.mePrev.top, obj.m_dRight, m.mePrev.bottom});
+            std::max(HeldAbove(at, obj, {obj.m_dX, m.mePrev.top, obj.m_dRight, m.mePrev.bottom}),
+                     Room(at, obj));
         if (obj.m_dY < held) {
             SetY(obj, std::min(held, m.mePrev.top));
             // Carried up into it by a solid that passes through blocks, it is pressed between
@@ -1794,10 +1823,9 @@ int Collide(const Solids& at, cChara& obj) {
     Outcome o;
     // Riding a block character that went down in the step, it follows it down onto what
     // lies under it on the way.
-    double down = 0.0;
-    if (settling && obj.Rides())
-        if (const cStageChara* ridden = FindSolid(at.run, obj.RiddenId()))
-            down = std::max(0.0, ridden->m_dY - ridden->m_rcPrevStep.top);
+    // (Where it was carried from: the top under its feet at the step's start.)
+    const double down =
+        settling && obj.Rides() ? std::max(0.0, obj.RiddenRect().top - m.mePrev.bottom) : 0.0;
     ForEachSolidNear(
         at, obj,
         [&](cStageChara& s, const RectD& r) {
@@ -1920,59 +1948,50 @@ namespace {
 // The least y the map lets a body that stands at `r` be lifted to in a step: under the first
 // solid row over its top within two rows (none there: as far as a step may lift it).
 double MapRoom(cChara& c, const RectD& r) {
-    if (MapHoldsAt(c, r.top)) return r.top;
+    // Asked at `r` wherever the body has settled to since.
+    const double x = c.m_dX;
+    c.m_dX = r.left;
+    c.OnMovedX();
     const double row = std::floor(r.top / 32.0);
-    for (double k = row - 1.0; k >= row - 2.0; --k)
-        if (MapHoldsAt(c, 32.0 * k + 16.0)) return 32.0 * (k + 1.0);
-    return 32.0 * (row - 2.0);
-}
-
-// How high each block character that stops at solids may be lifted in the step, from where
-// each stood once all of them had moved: as far as the map over it lets it, and under each
-// that stood over it at the step's start and shares a dot column with it no higher than its
-// top's dot row right under that one's bottom row where that one may go in its turn (a flier
-// goes nowhere it did not move to itself, nor does one that passes through blocks). A stack
-// lifted into a ceiling stops under it, each in it where the one over it stops; nothing
-// rises into one the map holds.
-std::vector<double> RoomAbove(const std::vector<cStageChara*>& list,
-                              const std::vector<RectD>& rects) {
-    std::vector<double> room(list.size(), -kInf);
-    std::vector<size_t> order;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (IsSolid(*list[i]) && StopsAtSolids(*list[i])) order.push_back(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return rects[a].top < rects[b].top; });
-    for (size_t n = 0; n < order.size(); ++n) {
-        const size_t i = order[n];
-        cStageChara& c = *list[i];
-        room[i] = c.m_bGravityOff ? -kInf : MapRoom(c, rects[i]);
-        for (size_t k = 0; k < n; ++k) {
-            const size_t j = order[k];
-            const cStageChara& a = *list[j];
-            if (StoodAt(a.m_rcPrevStep, c.m_rcPrevStep) != Stood::kOverUnder ||
-                TwiceCentreY(a.m_rcPrevStep) >= TwiceCentreY(c.m_rcPrevStep) ||
-                !ShareColumns(rects[j], rects[i]))
-                continue;
-            const double bottom = a.m_bGravityOff ? std::max(rects[j].bottom, a.m_rcPrevStep.bottom)
-                                                  : room[j] + (rects[j].bottom - rects[j].top);
-            room[i] = std::max(room[i], std::floor(bottom) + 1.0);
-        }
-        // Under a solid that passes through blocks, where it stood or moved to, the lower.
-        for (size_t j = 0; j < list.size(); ++j) {
-            const cStageChara& a = *list[j];
-            if (!IsSolid(a) || !PassesBlocks(a) ||
-                StoodAt(a.m_rcPrevStep, c.m_rcPrevStep) != Stood::kOverUnder ||
-                TwiceCentreY(a.m_rcPrevStep) >= TwiceCentreY(c.m_rcPrevStep) ||
-                !ShareColumns(rects[j], rects[i]))
-                continue;
-            const double bottom = std::max(rects[j].bottom, a.m_rcPrevStep.bottom);
-            room[i] = std::max(room[i], std::floor(bottom) + 1.0);
-        }
+    double room = 32.0 * (row - 2.0);
+    if (MapHoldsAt(c, r.top)) {
+        room = r.top;
+    } else {
+        for (double k = row - 1.0; k >= row - 2.0; --k)
+            if (MapHoldsAt(c, 32.0 * k + 16.0)) {
+                room = 32.0 * (k + 1.0);
+                break;
+            }
     }
+    c.m_dX = x;
+    c.OnMovedX();
     return room;
 }
 
 }  // namespace
+
+double LiftRoom::Of(size_t i) {
+    if (!std::isnan(room_[i])) return room_[i];
+    cStageChara& c = *list_[i];
+    room_[i] = -kInf;  // (over one another by where they stood, none is over itself)
+    double room = IsSolid(c) && !c.m_bGravityOff ? MapRoom(c, rects_[i]) : -kInf;
+    const RectD& me = rects_[i];
+    auto k = std::lower_bound(byLeft_.begin(), byLeft_.end(), me.left - widest_ - 1.0,
+                              [&](size_t j, double x) { return rects_[j].left < x; });
+    for (; k != byLeft_.end() && rects_[*k].left < me.right + 1.0; ++k) {
+        const size_t j = *k;
+        const cStageChara& a = *list_[j];
+        if (j == i || !ShareColumns(rects_[j], me) || !IsSolid(a) ||
+            !(StopsAtSolids(a) || PassesBlocks(a)) ||
+            StoodAt(a.m_rcPrevStep, c.m_rcPrevStep) != Stood::kOverUnder ||
+            TwiceCentreY(a.m_rcPrevStep) >= TwiceCentreY(c.m_rcPrevStep))
+            continue;
+        const double bottom = a.m_bGravityOff ? std::max(rects_[j].bottom, a.m_rcPrevStep.bottom)
+                                              : Of(j) + (rects_[j].bottom - rects_[j].top);
+        room = std::max(room, std::floor(bottom) + 1.0);
+    }
+    return room_[i] = room;
+}
 
 std::vector<int> SettleBlockCharas(StageRun& run, const std::vector<cStageChara*>& moved) {
     const Neighbours sides = SettleSideBySide(run, moved);
@@ -1981,7 +2000,7 @@ std::vector<int> SettleBlockCharas(StageRun& run, const std::vector<cStageChara*
         movedRects.push_back(RectOf(*s));
         swept.push_back(Swept(s->m_rcPrevStep, movedRects.back()));
     }
-    const std::vector<double> room = RoomAbove(BlockCharas(run), movedRects);
+    LiftRoom room(BlockCharas(run), movedRects);
     const Solids at{run, &movedRects, &sides, &swept, &room};
     // From the lowest up: one over another comes down onto it, or rises into it, where that
     // one has settled.
