@@ -120,7 +120,13 @@ void cChara::LandOnBlock() {
     m_dPace = 0.0;
     // It stands on the block until the map finds no floor under it or it takes off.
     m_bOnBlock = 1;
-    m_dY -= TruncToInt32(m_dBottom) % 32 + 1;
+    // Onto the last dot row over the floor's cell. The bottom is the top plus the height,
+    // rounded: where that rounding carried it onto a whole dot, the top stays on that row
+    // (taken away alone, the lift would put the top a dot higher, by a rounding error).
+    const int32_t lift = TruncToInt32(m_dBottom) % 32 + 1;
+    const double top = TruncToInt32(m_dBottom) - lift - (m_nBodyHeight - 1);
+    m_dY -= lift;
+    if (m_dBottom >= 0.0 && m_dY < top) m_dY = top;
     OnMovedY();
     for (uint32_t t : {kTriggerBlock, kTriggerBlockAboveBelow, kTriggerBlockBelow})
         StartFlowsByTrigger(t, nullptr, 0);

@@ -20,14 +20,18 @@ int CollideSolids(StageRun& run, cChara& obj);
 // The block characters that moved in this logic step, settled against one another as
 // CollideSolids settles one object, each meeting the others where they stood once all of
 // them had moved (none where another's settling put it): what a meeting gives is the same
-// whichever the stage lists first. A rider, given after what it rides, stands on where
-// that one has settled. Those under gravity (walkers and crates) push none of one another:
-// met on a side, each gives back at most its own move toward the other (what it rides
-// carries it besides), its share of the two, so a pair or a whole jam stops where it meets,
-// touching, and none is squeezed by its own kind; overlapping from the step's start
-// (placed, warped or summoned together), two part, each by half, to the side its middle
-// lies on (one middle: the side it came from, then the smaller id to the left).
-// CollideSolids' result for each, in the order given.
+// whichever the stage lists first. Those that stop at solids (walkers, crates, fliers that
+// stop at blocks) never push one another and never end inside one another or a wall. Side
+// by side at the step's start, they are swept along x together: each stopped where it meets
+// another, touching it, by shares of its own move (then of what carries it), never moved
+// against its walk, a stopped carrier stopping its rider; one the map put back out of a wall
+// it stood at stands. One over another, the upper comes down onto the lower where that one
+// has settled (from the lowest up), never lifted by its own landing and never stepping up;
+// a rider stands on what it rides every step. Inside each other from the step's start
+// (placed, warped or summoned together), they part aside as little as lets them stand side
+// by side, from those beside them and from the walls. Pushed by a solid that does not stop
+// at solids into one that holds it, one is stopped there and pressed (squeezed with the
+// push on its other side). CollideSolids' result for each, in the order given.
 std::vector<int> SettleBlockCharas(StageRun& run, const std::vector<cStageChara*>& moved);
 // 1 when a solid other than the object and other than the one with id excludeId overlaps
 // it; an object commands move through blocks overlaps nothing.
@@ -35,14 +39,18 @@ int OverlapsSolid(StageRun& run, const cChara& obj, uint32_t excludeId);
 int OverlapsAnySolid(StageRun& run, const cChara& obj);
 // The strip from the object's bottom edge to 5 dots below it, between its left and right
 // edges: does the ridden solid overlap it, and which solid there the object stands on
-// (the highest; of level ones, as a landing chooses).
+// (the highest; of level ones, as a landing chooses; none beside it, whose top lies above
+// its last dot row).
 int IsStillOnRidden(StageRun& run, const cChara& obj);
 cStageChara* FindSolidBelow(StageRun& run, const cChara& obj);
 // Out of every overlapping solid on one axis (0 horizontal, 1 vertical).
 void PushOutOfSolids(StageRun& run, cChara& obj, int axis);
 // A rider takes on the movement of its solid since it mounted it; the solid starts its
 // flows of being ridden, the rider those of touching and standing on a block character.
-// One that walked off a solid keeps the pace it carried it at until it lands.
+// One that walked off a solid keeps the pace it carried it at until it lands. While its
+// middle is over solids level with the one it rides, it stands on them all (all are ridden)
+// and rides the one a landing would choose, chosen again each step, so one that starts to
+// move from under it never carries it off.
 void RideSolid(StageRun& run, cChara& obj);
 // Characters placed standing on a block character (within the strip under their feet)
 // ride it from the stage's first step, as if they had landed on it there. `look`, when

@@ -28,6 +28,7 @@ TEST(CharaMotion, LandingAndBumpingSnapToCellsAndStartFlows) {
         cChara chara;
         chara.m_nSide = c.side;
         chara.m_dY = c.y, chara.m_dBottom = c.bottom;
+        chara.m_nBodyHeight = uint32_t(c.bottom - c.y) + 1;
         chara.m_dVY = chara.m_dAY = 3;
         chara.m_bJumpA = chara.m_bJumpB = chara.m_bJumpC = chara.m_bJumpHold = chara.m_bFall = 1;
         chara.m_bKnockActive = 1;

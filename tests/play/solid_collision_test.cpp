@@ -165,3 +165,115 @@ TEST(SolidCollision, SolidsMadeOrErasedSinceTheLastCollisionCount) {
 }
 
 }  // namespace
+
+// Block characters that stop at solids, settled together in one logic step: each given where
+// it stood at the step's start and where its move put it (at the speed it walked), on the
+// floor row, 32 dots wide. Where each ends; stopped by one another, none is pressed (none
+// pushes another, so a wall and one of them never squeeze a third).
+TEST(SolidCollision, BlockCharactersStopWhereTheyMeetAndPartAside) {
+    struct Body {
+        double from, to;  // its left edge at the step's start and where its move put it
+        double x;         // where it ends
+    };
+    struct Case {
+        const char* name;
+        std::vector<Body> bodies;
+    };
+    const std::vector<Case> cases = {
+        // 2 dots apart, closing by 3 and 2: they meet after 2/5 of the step, touching.
+        {"two meet by shares of their moves", {{100, 103, 101.2}, {134, 132, 133.2}}},
+        // A fast one behind a slow one follows it; the slow one goes its way.
+        {"a fast one catches a slow one", {{100, 106, 101}, {132, 133, 133}}},
+        // A standing one holds whoever walks into it, and is never pushed.
+        {"a standing one holds", {{100, 100, 100}, {132, 129, 132}}},
+        {"a queue holds behind its front", {{100, 100, 100}, {132, 131, 132}, {166, 160, 164}}},
+        // A fast one catching a slow one that the jam's front holds stops touching it.
+        {"a fast one catches a held jam", {{98, 104, 100}, {132, 133, 132}, {164, 164, 164}}},
+        // Placed in one cell: the outer ones part by a body, the middle one not at all.
+        {"two in one cell part by half", {{200, 200, 184}, {200, 200, 216}}},
+        {"three in one cell part", {{200, 200, 168}, {200, 200, 200}, {200, 200, 232}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayFixture f;
+        std::vector<cStageChara*> moved;
+        for (const Body& b : c.bodies) {
+            cChara& body = f.Body(1, b.to, 416, 32, 32, true);
+            body.m_rcPrevStep = {b.from, 416, b.from + 31, 447};
+            body.m_dVX = b.to - b.from;
+            moved.push_back(static_cast<cStageChara*>(&body));
+        }
+        SettleBlockCharas(f.run, moved);
+        for (size_t i = 0; i < c.bodies.size(); ++i) {
+            SCOPED_TRACE(i);
+            const cChara& body = *moved[i];
+            EXPECT_NEAR(body.m_dX, c.bodies[i].x, 1e-9);
+            EXPECT_EQ(std::make_tuple(body.m_abContact[0], body.m_abContact[1]),
+                      std::make_tuple(0u, 0u));
+        }
+    }
+}
+
+// A crate that a gliding block pushes on into a walker holding it is stopped against the
+// walker, touching it, and squeezed: never drawn inside it.
+TEST(SolidCollision, OnePushedIntoOneThatHoldsIsStoppedThereAndSqueezed) {
+    PlayFixture f;
+    cChara& block = f.Body(1, 70, 416, 32, 32, true);
+    block.SetMoveMode(1);
+    block.m_rcPrevStep = {60, 416, 91, 447};
+    cChara& crate = f.Body(1, 100, 416, 32, 32, true);
+    cChara& walker = f.Body(1, 132, 416, 32, 32, true);
+    const std::vector<int> results = SettleBlockCharas(
+        f.run, {static_cast<cStageChara*>(&crate), static_cast<cStageChara*>(&walker)});
+    EXPECT_EQ(results, (std::vector<int>{2, 0}));
+    EXPECT_EQ(std::make_tuple(crate.m_dX, walker.m_dX), std::make_tuple(100.0, 132.0));
+}
+
+// Every tie between two bodies is told by a rule that neither the order of the list nor a
+// mirror image changes: a solid with the middle of an object it overlaps is on the side it
+// came from in the step; of two level bottoms over a rising head the one coming down stops
+// it (with its speed); a rider on two level platforms in one cell rides the one that stands.
+TEST(SolidCollision, TiesGoByOneRuleWhicheverIsListedFirst) {
+    // A solid that moved right onto a flier's middle pushes it out on the right; one that
+    // moved left, on the left.
+    for (const double moved : {4.0, -4.0}) {
+        PlayFixture f;
+        cChara& flier = f.Body(1, 520, 400, 16, 16);
+        flier.SetMoveMode(2);
+        f.Body(1, 520, 400, 16, 16, true).m_rcPrevStep = {520 - moved, 400, 535 - moved, 415};
+        PushOutOfSolids(f.run, flier, 0);
+        EXPECT_EQ(flier.m_dX, moved > 0 ? 536.0 : 504.0);
+    }
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        {
+            // Rising into a still block and one coming down, their bottoms level.
+            PlayFixture f;
+            cChara& hero = f.Body(0, 520, 384, 16, 16, false, true);
+            hero.m_rcPrevStep = {520, 388, 535, 403};
+            hero.m_dVY = -4.0;
+            const auto still = [&] { f.Body(1, 500, 356, 32, 32, true); };
+            const auto falling = [&] {
+                cChara& b = f.Body(1, 532, 356, 32, 32, true);
+                b.m_rcPrevStep = {532, 354, 563, 385};
+                b.m_dVY = 2.0;
+            };
+            reversed ? (falling(), still()) : (still(), falling());
+            EXPECT_EQ(CollideSolids(f.run, hero), 0);
+            EXPECT_EQ(std::make_tuple(hero.m_dY, hero.m_dVY), std::make_tuple(388.0, 2.0));
+        }
+        {
+            // Riding the one of two in one cell that starts to glide away: it rides the other.
+            PlayFixture f;
+            cChara& hero = f.Body(0, 520, 400, 16, 16, false, true);
+            cChara& a = f.Body(1, 512, 416, 32, 32, true);
+            cChara& b = f.Body(1, 512, 416, 32, 32, true);
+            cChara& gliding = reversed ? a : b;
+            hero.Mount(gliding.m_nId, {512, 416, 543, 447});
+            PlayFixture::Move(gliding, 515, 416);
+            RideSolid(f.run, hero);
+            EXPECT_EQ(std::make_tuple(hero.m_dVX, hero.RiddenId()),
+                      std::make_tuple(0.0, (reversed ? b : a).m_nId));
+        }
+    }
+}

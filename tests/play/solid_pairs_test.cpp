@@ -6,8 +6,10 @@
 // the hit levels it is played at, and what the player sees: where the mover is (within the
 // tolerance the row gives, in dots), the frames in which its flows of touching and standing
 // on a block character and the solid's flows of being ridden start (a flow that a step
-// starts runs in the next frame), the frames it stands on a block, and whether it is crushed
-// and how. A row whose mover is a stage character is played in both list orders, the solid
+// starts runs in the next frame), the frames it stands on a block, whether it is crushed and
+// how, and of all the block characters together (a pen a dispenser fills, a corridor of
+// walkers) whether two are inside each other, how high and wide they pile and how many are
+// gone. A row whose mover is a stage character is played in both list orders, the solid
 // listed before the mover and after it: what the player sees must not change.
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <list>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -80,6 +83,16 @@ enum class Action {
     kOntoTwo,         // dropped onto the solid and a still platform level with it
     kRidesFromStart,  // placed on the solid, it does nothing
     kPressedOnSeam,   // walks as kAcrossSeam into a crate walking left on the solid
+    kDispenser,       // walks right in a pen of walls 12 rows high (columns 4 and 10), into
+                      // which a flier at row 4 summons a crate walking right every half second
+    kCorridor,        // one of ten walkers of speeds 1 to 6, a block apart, walking right
+                      // between two walls
+    kPressedAtWall,   // stands on the floor; the solid glides it into a walker standing at a
+                      // wall on its right
+    kHeadBump,        // jumps into the solid and a still block level with it, side by side
+    kOntoTwoInOne,    // dropped onto the solid and a still platform placed in its cell
+    kPlacedDotLeft,   // as kPlacedOn with the solid a dot to the left: walking right, it comes
+                      // to the mover's middle in its first step
 };
 
 // What an ally standing apart does while the hero is the mover.
@@ -111,6 +124,13 @@ enum class See {
     kJumps,         // take-offs in [from, to]: value +- tol
     kSolidThere,    // the solid on the stage from frame `from` to the end (value 1), or
                     // never (value 0)
+    // Of all the block characters on the stage together:
+    kNoneInside,  // from `from` to `to`, none that stops at solids is inside another
+                  // block character (a dot deeper than touching)
+    kPileTop,     // from `from` to `to`, none under gravity has its top above value - tol
+    kPileWithin,  // from `from` to `to`, every one under gravity lies from x value to
+                  // short of x tol (between two walls, within its last dot of each)
+    kGone,        // of those under gravity, value are gone by frame `to`
 };
 
 // What the flows count, one common variable each.
@@ -215,6 +235,18 @@ Check SolidStays(int from = 0) {
 Check NoSolid() {
     return {See::kSolidThere, 0};
 }
+Check NoneInside(int from = 0) {
+    return {See::kNoneInside, 0, 0, from};
+}
+Check PileTop(double top) {
+    return {See::kPileTop, top, 0};
+}
+Check PileWithin(double left, double right) {
+    return {See::kPileWithin, left, right};
+}
+Check Gone(int by, int count) {
+    return {See::kGone, double(count), 0, 0, by};
+}
 
 // ---- The stage of a row ------------------------------------------------------------------
 
@@ -227,6 +259,14 @@ constexpr uint8_t kSolidGroup = 2;    // the solid's and the knocker's: they nev
 constexpr uint8_t kSupportGroup = 3;  // a block character that only holds the mover up
 constexpr uint8_t kLeft = 2, kRight = 3, kUp = 6, kDown = 7;
 constexpr uint8_t kFootNoJump = 2;  // a block's standing effect: no jump from it
+// The head bump: the still block's row, and the hero's wait before it walks and jumps, timed
+// so that its head meets the still block as the falling one comes level with it.
+constexpr int16_t kHeadRow = 11;
+constexpr uint16_t kHeadBumpWait = 6;
+// The corridor's walkers besides the solid (6 dots a frame) and the mover (1): the block each
+// stands on and its speed, so that the ten walk at 1 to 6 dots a frame.
+constexpr std::pair<int16_t, int16_t> kCorridorWalkers[] = {{3, 10},  {5, 30},  {6, 20},  {8, 50},
+                                                            {10, 40}, {15, 20}, {16, 50}, {18, 30}};
 
 cFlow CountFlow(int8_t trigger, Counter c) {
     const std::string v = "C" + std::to_string(c + 1);
@@ -310,6 +350,7 @@ Layout LayoutOf(const Row& r) {
             l.solidRow = 13, l.moverX = 5, l.moverRow = 13;
             break;
         case Action::kPlacedOn:
+        case Action::kPlacedDotLeft:
             l.solidX = 6, l.solidRow = 13, l.moverX = 6, l.moverRow = 13;
             break;
         case Action::kQueued:
@@ -341,6 +382,21 @@ Layout LayoutOf(const Row& r) {
         case Action::kOntoTwo:
             l.solidX = 9, l.moverRow = 7;
             break;
+        case Action::kDispenser:
+            l.solidRow = 14, l.moverX = 5, l.moverRow = 13;
+            break;
+        case Action::kCorridor:
+            l.solidX = 12, l.solidRow = 13, l.moverX = 13, l.moverRow = 13;
+            break;
+        case Action::kPressedAtWall:
+            l.solidX = 6, l.solidRow = 13, l.moverX = 9, l.moverRow = 13;
+            break;
+        case Action::kHeadBump:
+            l.solidX = 9, l.solidRow = 7, l.moverRow = 13;
+            break;
+        case Action::kOntoTwoInOne:
+            l.solidX = 8, l.moverRow = 7;
+            break;
         case Action::kRidesFromStart:
             break;
     }
@@ -359,20 +415,22 @@ cFlow WarpAcross(int16_t blocks, int16_t dots, int16_t down = 0) {
     return Always({Command(kCmdWait, 10), warp, Command(kCmdWait, 1000)});
 }
 
-// A summoned solid: entry 1 of the stage's palette (entry 0 is the reset entry), which a
-// flier of the solid's group, hovering where the solid would be placed, summons there after
-// a second.
-cCharaDef& Summoned(cStage& stage, const Layout& l) {
-    cFlowCmd summon = Command(kCmdSummonChara, 1);
+// A summoned character: entry 1 of the stage's palette (entry 0 is the reset entry), which
+// a flier of the solid's group hovering at block (x, row) summons there after a second, or,
+// as a dispenser, every half second.
+cCharaDef& Summoned(cStage& stage, int16_t x, int16_t row, bool dispenser = false) {
+    cFlowCmd summon = Command(kCmdSummonChara, dispenser ? 0 : 1);
     summon.MakeEdShot();
     cEdShot& part = *summon.m_pShot;
     part.m_nCount = 1, part.m_nPattern = 1, part.m_nSize = 1, part.m_nBank = 1;
     part.m_nDefIndex = 1;
     part.m_nOffsetX = 32;  // from in front of the summoner, facing left, to over it
-    cCharaDef& summoner = wftest::PlaceChara(stage, l.solidX, l.solidRow, 10);
+    cCharaDef& summoner = wftest::PlaceChara(stage, x, row, 10);
     summoner.m_nMoveType = 1;
     summoner.m_nMapValue = kSolidGroup;
-    summoner.m_vFlows = {Always({Command(kCmdWait, 10), summon, Command(kCmdWait, 1000)})};
+    summoner.m_vFlows = {dispenser
+                             ? Always({summon, Command(kCmdWait, 5)})
+                             : Always({Command(kCmdWait, 10), summon, Command(kCmdWait, 1000)})};
     stage.m_vPalCharas.resize(2);
     cCharaDef& s = stage.m_vPalCharas[1];
     s.m_nSide = 1, s.m_nCell = 1, s.m_nMaxHP = 10, s.m_nPlaced = 1;
@@ -390,7 +448,7 @@ void PlaceSolid(cStage& stage, const Row& r, const Layout& l) {
         return;
     }
     cCharaDef& s = r.action == Action::kSummonedOnto
-                       ? Summoned(stage, l)
+                       ? Summoned(stage, l.solidX, l.solidRow)
                        : wftest::PlaceChara(stage, l.solidX, l.solidRow, 10);
     s.m_bBlockChara = 1;
     s.m_nMapValue = kSolidGroup;
@@ -419,14 +477,23 @@ void PlaceSolid(cStage& stage, const Row& r, const Layout& l) {
     if (r.action == Action::kWarpOnto || r.action == Action::kWarpOntoByWall)
         s.m_vFlows = {WarpAcross(-3, 8)};
     if (r.action == Action::kWarpOntoHead) s.m_vFlows = {WarpAcross(-3, 8, -8)};
+    if (r.action == Action::kPlacedDotLeft) s.m_nRowXBase = -1;
+    // Still for three seconds, then on its way.
+    if (r.action == Action::kOntoTwoInOne)
+        s.m_vFlows = {Always({Command(kCmdWait, 30), StraightMove(across, speed, 1000)})};
     s.m_vFlows.push_back(CountFlow(17, kRidden));
     s.m_vFlows.push_back(CountFlow(16, kRiddenByHero));
     // A platform level with the solid, listed after it: gliding with it on its left, or
     // still where the mover drops.
     const bool seam = r.action == Action::kAcrossSeam || r.action == Action::kPressedOnSeam;
-    if (seam || r.action == Action::kOntoTwo) {
-        cCharaDef& p =
-            wftest::PlaceChara(stage, static_cast<int16_t>(l.solidX - 1), l.solidRow, 10);
+    const bool oneCell = r.action == Action::kOntoTwoInOne;
+    if (seam || oneCell || r.action == Action::kOntoTwo || r.action == Action::kHeadBump) {
+        // Beside it on its left, or in its cell; over the jumping hero's head, level with
+        // where the solid comes down past it.
+        const auto x = static_cast<int16_t>(oneCell ? l.solidX : l.solidX - 1);
+        const auto row =
+            static_cast<int16_t>(r.action == Action::kHeadBump ? kHeadRow : l.solidRow);
+        cCharaDef& p = wftest::PlaceChara(stage, x, row, 10);
         p.m_bBlockChara = 1;
         p.m_nMapValue = kSupportGroup;
         p.m_nMoveType = 1;
@@ -458,7 +525,13 @@ std::vector<cFlow> Script(const Row& r) {
             return {wftest::StraightOn(kRight, 5)};
         case Action::kPressedOnSeam:
         case Action::kJam:
+        case Action::kDispenser:
+        case Action::kCorridor:
             return {wftest::StraightOn(kRight, 10)};
+        case Action::kHeadBump:
+            // Half a block to the right, under both, then up into them.
+            return {Always({Command(kCmdWait, kHeadBumpWait), StraightMove(kRight, 10, 3), Jump(6),
+                            Command(kCmdWait, 1000)})};
         default:
             return {};
     }
@@ -559,6 +632,29 @@ cStage BuildStage(const Row& r, int32_t level) {
         case Action::kIntoFarWall:
             for (int16_t y = 11; y <= 13; ++y) wftest::PlaceBlock(stage, 15, y, 1);
             break;
+        case Action::kDispenser:
+            for (int16_t y = 2; y <= 13; ++y) {
+                wftest::PlaceBlock(stage, 4, y, 1);
+                wftest::PlaceBlock(stage, 10, y, 1);
+            }
+            {
+                cCharaDef& crate = Summoned(stage, 7, 4, true);
+                crate.m_bBlockChara = 1;
+                crate.m_nMapValue = kSupportGroup;
+                crate.m_vFlows = {wftest::StraightOn(kRight, 10)};
+            }
+            break;
+        case Action::kCorridor:
+            for (int16_t y = 11; y <= 13; ++y) {
+                wftest::PlaceBlock(stage, 2, y, 1);
+                wftest::PlaceBlock(stage, 19, y, 1);
+            }
+            for (const auto& [x, speed] : kCorridorWalkers) walker(x, kRight, speed);
+            break;
+        case Action::kPressedAtWall:
+            for (int16_t y = 11; y <= 13; ++y) wftest::PlaceBlock(stage, 12, y, 1);
+            walker(11, kRight, 10);
+            break;
         case Action::kNoJumpGround:
             for (cBlockDef& b : stage.m_vBlocks) b.m_nFootEffect = kFootNoJump;
             break;
@@ -638,12 +734,44 @@ struct Seen {
     bool hasSolid = false;
     Box solid;
     bool grew[kCounters] = {};
+    // The block characters under gravity: their highest top, leftmost and rightmost edges,
+    // how many of those seen so far are gone; two inside each other, and where.
+    Box pile = {1e9, 1e9, -1e9, -1e9};
+    int gone = 0;
+    std::string inside;
 };
 
 struct Played {
     std::vector<Seen> frames;  // frame 0: the start
     std::vector<std::string> trace;
 };
+
+// The block characters together: `ever` gathers the ids of those under gravity seen.
+void SeeAll(const std::list<cStageChara>& charas, std::vector<uint32_t>& ever, Seen& s) {
+    std::vector<const cStageChara*> here;
+    for (const cStageChara& c : charas)
+        if (c.m_Def.m_bBlockChara && !c.m_bRemoved) here.push_back(&c);
+    const auto stops = [](const cChara& c) { return !c.m_bGravityOff || c.m_nMoveKind != 0; };
+    int present = 0;
+    for (const cStageChara* c : here) {
+        if (c->m_bGravityOff) continue;
+        ++present;
+        if (std::find(ever.begin(), ever.end(), c->m_nId) == ever.end()) ever.push_back(c->m_nId);
+        s.pile = {std::min(s.pile.left, c->m_dX), std::min(s.pile.top, c->m_dY),
+                  std::max(s.pile.right, c->m_dRight), std::max(s.pile.bottom, c->m_dBottom)};
+    }
+    s.gone = int(ever.size()) - present;
+    for (size_t i = 0; i < here.size() && s.inside.empty(); ++i)
+        for (size_t j = i + 1; j < here.size(); ++j) {
+            const Box a = BoxOf(*here[i]), b = BoxOf(*here[j]);
+            if ((stops(*here[i]) || stops(*here[j])) && a.left <= b.right && b.left <= a.right &&
+                a.top <= b.bottom && b.top <= a.bottom) {
+                s.inside = "(" + std::to_string(a.left) + ", " + std::to_string(a.top) + ") and (" +
+                           std::to_string(b.left) + ", " + std::to_string(b.top) + ")";
+                break;
+            }
+        }
+}
 
 const cChara* FindById(wftest::StageHarness& h, uint32_t id) {
     if (cPlayer* hero = h.Hero(); hero && hero->m_nId == id) return hero;
@@ -673,6 +801,7 @@ Played Play(const Row& r, int32_t level, Listed listed) {
         return nullptr;
     };
     Played p;
+    std::vector<uint32_t> ever;
     const auto see = [&](const uint32_t* before) {
         Seen s;
         if (const cChara* me = FindById(h, moverId); me && !me->m_bRemoved) {
@@ -691,6 +820,7 @@ Played Play(const Row& r, int32_t level, Listed listed) {
                        Dots(l.solidRow + 1) - 1};
         }
         for (int i = 0; i < kCounters; ++i) s.grew[i] = before && vars[i + 1] != before[i];
+        SeeAll(h.Run().objects.charas, ever, s);
         return s;
     };
     p.frames.push_back(see(nullptr));
@@ -865,6 +995,28 @@ std::string Judge(const Check& check, int32_t level, const Played& p) {
                            std::to_string(f) + " (x " + Num(fr[f].solid.left) + ", bottom " +
                            Num(fr[f].solid.bottom) + ")";
             return "";
+        case See::kNoneInside:
+            for (int f = std::max(c.from, 0); f <= last; ++f)
+                if (!fr[f].inside.empty())
+                    return "two inside each other at frame " + std::to_string(f) + ": " +
+                           fr[f].inside;
+            return "";
+        case See::kPileTop:
+            for (int f = c.from; f <= last; ++f)
+                if (fr[f].pile.top < c.value - c.tol)
+                    return "one's top at " + Num(fr[f].pile.top) + " at frame " +
+                           std::to_string(f) + ", above " + Num(c.value);
+            return "";
+        case See::kPileWithin:
+            for (int f = c.from; f <= last; ++f)
+                if (fr[f].pile.left < c.value || fr[f].pile.right >= c.tol)
+                    return "one out to " + Num(fr[f].pile.left) + ".." + Num(fr[f].pile.right) +
+                           " at frame " + std::to_string(f);
+            return "";
+        case See::kGone:
+            return fr[last].gone != int(c.value)
+                       ? std::to_string(fr[last].gone) + " gone by frame " + std::to_string(last)
+                       : "";
         case See::kJumps: {
             int n = 0;
             for (int f = std::max(c.from, 1); f <= last; ++f)
@@ -1260,6 +1412,10 @@ const Row kRows[] = {
      {1, 10, 15}, 5, 240, {FallsOff(767)}},
     {"crate walks across the seam of two gliding platforms", kCrate, kGliding, kAcrossSeam,
      {1, 10, 15}, 20, 240, {FallsOff(767)}},
+    // Nor is it held a dot at the seam when the platforms glide fast: it walks on at its pace
+    // and theirs, 3.5 dots a frame.
+    {"enemy walks across the seam of two fast gliding platforms", kEnemy, kGliding, kAcrossSeam,
+     {1}, 30, 30, {XAt(30, Dots(7) + 8.5 + 30 * 3.5, 0.5)}},
     // Dropped onto a still platform and one gliding over it, both under its middle and level:
     // it rides the still one whichever is listed first.
     {"hero drops onto a still and a gliding platform", kHero, kGliding, kOntoTwo, {1, 10}, -10,
@@ -1285,6 +1441,30 @@ const Row kRows[] = {
     // into it.
     {"crate rests on a crate on a still block", kCrate, kStill, kOnACrate, {1, 10, 15}, 0, 120,
      {RowSteady(10)}},
+    // Overlapping from the start with one middle, each parts to the side it came from.
+    {"a walker placed a dot left of a crate walks into its middle", kCrate, kWalking,
+     kPlacedDotLeft, {1}, 10, 60, {Stays(), SolidStays(), NoCrossing(), Touching(60, 0)}},
+    // Block characters in any number: nothing inside another, nothing climbs, a pile stands
+    // still and crushes none of its own.
+    // A pen filled from a spot at row 4 by crates walking right: the pile never grows above
+    // the spot nor over a wall, and nothing but a solid that passes through blocks crushes.
+    {"a dispenser fills a pen", kCrate, kGround, kDispenser, {1, 10}, 0, 2400,
+     {PileTop(Dots(4)), PileWithin(Dots(5), Dots(10)), Gone(2400, 0), NoneInside()}},
+    // A fast walker catching a slow one held by the jam stops at it.
+    {"ten walkers of speeds 1 to 6 in a corridor", kCrate, kWalking, kCorridor, {1, 10}, 60, 600,
+     {NoneInside(), Gone(600, 0)}},
+    // A solid passing through blocks presses a crate into a walker held by a wall: the crate
+    // is crushed as it touches the walker, never drawn inside it, then the walker.
+    {"a gliding block presses a crate into a walker at a wall", kCrate, kGliding, kPressedAtWall,
+     {1, 10, 15}, 10, 200, {NoneInside(), Removed(100), Gone(200, 2)}},
+    // Level bottoms over its head, one still and one coming down: whichever is listed first,
+    // the hero is stopped alike.
+    {"hero bumps its head on a still and a falling block, level", kHero, kFalling, kHeadBump, {1},
+     20, 80, {Stays()}},
+    // On two level platforms in one cell, it rides the still one: the other gliding away
+    // later carries it nowhere, whichever is listed first.
+    {"hero drops onto two platforms in one cell, one glides away", kHero, kGliding, kOntoTwoInOne,
+     {1, 10}, 10, 300, {XSteady(0, 0), BottomAt(300, Dots(10) - 1, 1)}},
 };
 // clang-format on
 
@@ -1296,7 +1476,8 @@ TEST_P(SolidPairs, PlaysAsTheRowSays) {
     // characters so has the faster one listed first and second. With the hero the mover,
     // the solid and the ally or the second platform change places.
     const bool another = r.ally != Ally::kNone || r.action == kOntoTwo || r.action == kAcrossSeam ||
-                         r.action == kPressedOnSeam;
+                         r.action == kPressedOnSeam || r.action == kHeadBump ||
+                         r.action == kOntoTwoInOne;
     const bool twoCharas = (r.mover != Mover::kHero || another) && r.motion != Motion::kGround;
     for (int32_t level : r.levels) {
         const Played solidFirst = Play(r, level, Listed::kSolidFirst);
