@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <span>
@@ -238,11 +239,74 @@ class LiftRoom {
 // another where that one's own settling has put it, and the list order changes nothing.
 // Those that stop at solids and stood side by side were settled along x before (`sides`):
 // every other meeting takes them as they were left there.
+// The block characters of a settling by where they swept and by id: their swept rectangles
+// filed by the columns of dots they span, so that a query about one place meets only those
+// whose sweep reaches its columns (on a crowded stage most of them are far away), and their
+// places in the list by id.
+class SettleIndex {
+  public:
+    SettleIndex(const std::vector<cStageChara*>& list, const std::vector<RectD>& swept) {
+        ids_.reserve(list.size());
+        for (size_t i = 0; i < list.size(); ++i)
+            ids_.emplace_back(list[i]->m_nId, static_cast<uint32_t>(i));
+        std::sort(ids_.begin(), ids_.end());
+        double lo = kInf, hi = -kInf;
+        for (const RectD& r : swept)
+            if (std::isfinite(r.left) && std::isfinite(r.right))
+                lo = std::min(lo, r.left), hi = std::max(hi, r.right);
+        if (lo > hi) lo = hi = 0.0;
+        first_ = std::floor(lo / kDots);
+        last_ = std::floor(hi / kDots) - first_;
+        columns_.resize(static_cast<size_t>(last_) + 1);
+        for (size_t i = 0; i < swept.size(); ++i)
+            for (size_t c = Column(swept[i].left), e = Column(swept[i].right); c <= e; ++c)
+                columns_[c].push_back(static_cast<uint32_t>(i));
+    }
+
+    // The place in the list of the one with this id (the first, should two share it); none:
+    // the list's length.
+    size_t Of(uint32_t id) const {
+        const auto it = std::lower_bound(ids_.begin(), ids_.end(), std::pair{id, 0u});
+        return it != ids_.end() && it->first == id ? it->second : ids_.size();
+    }
+
+    // Into `found`: every index whose sweep may reach the dots from `left` to `right`, each
+    // once, in increasing order (the order of the list).
+    void Near(double left, double right, std::vector<uint32_t>& found) const {
+        const size_t from = Column(left), to = Column(right);
+        found.assign(columns_[from].begin(), columns_[from].end());
+        for (size_t c = from + 1; c <= to; ++c) {
+            // Each column is in list order: the union of two keeps it.
+            std::vector<uint32_t>& both = merged_;
+            both.clear();
+            std::set_union(found.begin(), found.end(), columns_[c].begin(), columns_[c].end(),
+                           std::back_inserter(both));
+            found.swap(both);
+        }
+    }
+
+  private:
+    static constexpr double kDots = 64.0;
+    // The column of `x`: what lies before the first or beyond the last (or is no number)
+    // falls in the end column on its side.
+    size_t Column(double x) const {
+        const double c = std::floor(x / kDots) - first_;
+        if (!(c > 0.0)) return 0;
+        return static_cast<size_t>(std::min(c, last_));
+    }
+
+    double first_ = 0.0, last_ = 0.0;
+    std::vector<std::vector<uint32_t>> columns_;
+    std::vector<std::pair<uint32_t, uint32_t>> ids_;
+    mutable std::vector<uint32_t> merged_;  // scratch of Near, which uses it up within
+};
+
 struct Solids {
     StageRun& run;
     const std::vector<RectD>* moved = nullptr;
     const Neighbours* sides = nullptr;
     const std::vector<RectD>* swept = nullptr;  // what each swept, to where it stood then
+    const SettleIndex* index = nullptr;         // the same, filed by columns; ids
     // The least y each may be lifted to in the step.
     class LiftRoom* room = nullptr;
 
@@ -264,23 +328,51 @@ RectD Swept(const RectD& prev, const RectD& cur) {
 // before the solid's other fields). A load is settled on its own turn, as it lands on what
 // it rides: a lift is never stopped, pushed or crushed by what stands on it.
 template <class Near, class Fn>
-void ForEachSolidIf(const Solids& at, const cChara& obj, Near near, Fn fn, bool loads = false) {
+void ForEachSolidIf(const Solids& at, const cChara& obj, Near near, Fn fn, bool loads = false,
+                    const std::vector<uint32_t>* among = nullptr) {
     const std::vector<cStageChara*>& list = BlockCharas(at.run);
     const bool moved = at.moved && at.moved->size() == list.size();
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (moved && !near(i, (*at.moved)[i])) continue;
+    const auto visit = [&](size_t i) {
+        if (moved && !near(i, (*at.moved)[i])) return;
         cStageChara& s = *list[i];
         const RectD r = moved ? (*at.moved)[i] : RectOf(s);
         if ((moved || near(i, r)) && IsSolid(s) && s.m_nId != obj.m_nId && &s != &obj &&
             (loads || !RidesOn(s, obj)))
             fn(s, r);
-    }
+    };
+    if (among)
+        for (const uint32_t i : *among) visit(i);
+    else
+        for (size_t i = 0; i < list.size(); ++i) visit(i);
 }
 
 template <class Fn>
 void ForEachSolid(const Solids& at, const cChara& obj, Fn fn) {
     ForEachSolidIf(
         at, obj, [](size_t, const RectD&) { return true; }, fn);
+}
+
+// The same, of the one the object rides alone.
+template <class Fn>
+void ForEachSolidRidden(const Solids& at, const cChara& obj, Fn fn) {
+    std::vector<uint32_t> ridden;
+    if (at.index)
+        if (const size_t i = at.index->Of(obj.RiddenId()); i < BlockCharas(at.run).size())
+            ridden.push_back(static_cast<uint32_t>(i));
+    ForEachSolidIf(
+        at, obj, [](size_t, const RectD&) { return true; }, fn, false,
+        at.index ? &ridden : nullptr);
+}
+
+// The same, passing over (while the block characters settle) those whose sweep in the step
+// reaches no dot from `left` to `right`: where they stood and where they stand lie beyond.
+template <class Fn>
+void ForEachSolidOver(const Solids& at, const cChara& obj, double left, double right, Fn fn) {
+    const bool filed = at.index && at.swept && at.swept->size() == BlockCharas(at.run).size();
+    std::vector<uint32_t> among;
+    if (filed) at.index->Near(left, right, among);
+    ForEachSolidIf(
+        at, obj, [](size_t, const RectD&) { return true; }, fn, false, filed ? &among : nullptr);
 }
 
 // The solids that can have met the object in this step, or lie within two dots of it (its
@@ -295,12 +387,15 @@ void ForEachSolidNear(const Solids& at, const cChara& obj, Fn fn, bool loads = f
                          mine.bottom + 2.0 + down};
     const std::vector<cStageChara*>& list = BlockCharas(at.run);
     const bool swept = at.swept && at.swept->size() == list.size();
+    // Only those filed in the columns of the reach can overlap it.
+    std::vector<uint32_t> among;
+    if (swept && at.index) at.index->Near(reach.left, reach.right, among);
     ForEachSolidIf(
         at, obj,
         [&](size_t i, const RectD& r) {
             return (swept ? (*at.swept)[i] : Swept(list[i]->m_rcPrevStep, r)).Overlaps(reach);
         },
-        fn, loads);
+        fn, loads, swept && at.index ? &among : nullptr);
 }
 
 // Whether a solid stops at other solids itself (under gravity, or flying and stopped by
@@ -354,7 +449,9 @@ double HeldBelow(const Solids& at, const cChara& obj, const RectD& me) {
 double HeldAbove(const Solids& at, const cChara& obj, const RectD& me) {
     double least = -kInf;
     if (!at.moved) return least;
-    ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
+    // Sharing a dot column with it: within its first and last dot columns.
+    const double left = std::floor(me.left), right = std::floor(me.right) + 1.0;
+    ForEachSolidOver(at, obj, left, right, [&](cStageChara& s, const RectD& r) {
         if (s.m_bGravityOff && r.bottom < me.top && ShareColumns(r, me))
             least = std::max(least, std::floor(std::max(r.bottom, s.m_rcPrevStep.bottom)) + 1.0);
     });
@@ -1770,7 +1867,7 @@ int Commit(const Mover& m, Outcome& o) {
 // took, as far as the map and those beside it let it.
 void FollowCarrier(const Solids& at, cChara& obj) {
     if (!at.moved || !obj.Rides()) return;
-    ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
+    ForEachSolidRidden(at, obj, [&](cStageChara& s, const RectD& r) {
         if (!RidesOn(obj, s) || !StopsAtSolids(s) || s.m_dX == r.left) return;
         const double took = obj.Pace(), cut = s.m_dX - r.left;
         // Held short of it beside others, it kept no more of it than it moved in the step.
@@ -2001,7 +2098,8 @@ std::vector<int> SettleBlockCharas(StageRun& run, const std::vector<cStageChara*
         swept.push_back(Swept(s->m_rcPrevStep, movedRects.back()));
     }
     LiftRoom room(BlockCharas(run), movedRects);
-    const Solids at{run, &movedRects, &sides, &swept, &room};
+    const SettleIndex index(BlockCharas(run), swept);
+    const Solids at{run, &movedRects, &sides, &swept, &index, &room};
     // From the lowest up: one over another comes down onto it, or rises into it, where that
     // one has settled.
     std::vector<size_t> order(moved.size());
