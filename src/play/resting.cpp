@@ -90,7 +90,7 @@ RectD ViewRect(const PlayState& st) {
             st.scrollY.m_dPos + 480.0};
 }
 
-bool Meets(const RectD& a, const RectD& b) {
+bool ReachMeets(const RectD& a, const RectD& b) {
     return a.left <= b.right + kSlack && a.right + kSlack >= b.left && a.top <= b.bottom + kSlack &&
            a.bottom + kSlack >= b.top;
 }
@@ -191,7 +191,7 @@ void RestingAcross(RestingCharas& rest, int group, double left, double right, Vi
 template <class Found>
 void RestingNearIn(RestingCharas& rest, int group, const RectD& rect, RestReach met, Found found) {
     RestingAcross(rest, group, rect.left, rect.right, [&](cStageChara& c) {
-        if (Meets(met == RestReach::kBodies ? BodyReach(c) : Reach(c), rect)) found(c);
+        if (ReachMeets(met == RestReach::kBodies ? BodyReach(c) : Reach(c), rect)) found(c);
     });
 }
 
