@@ -33,6 +33,9 @@ export LSAN_OPTIONS="suppressions=$PWD/tools/lsan-suppressions.txt"
 use_memory_scratch sanitizer-tests "$PWD/build-san"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 unset DISPLAY WAYLAND_DISPLAY
+# The random scenes of block characters: a few seeds a level under the sanitizers (their
+# code is the same in every scene); the plain run plays the whole set.
+export WRENFOLD_SOLID_SCENES=${WRENFOLD_SOLID_SCENES:-6}
 # The tests of the test programs are labelled in_program (tests/CMakeLists.txt); CTest
 # runs the others (a few, most of them waiting on a virtual X server) beside the programs,
 # its output kept until they are done and its status in a file (the programs' runs wait
@@ -48,9 +51,9 @@ seed=$(shuffle_seed)
 echo "every test program whole under the sanitizers, in one process, shuffled with seed $seed"
 # app_tests, whose tests start the real player and wait on it again and again, runs as
 # four processes of a quarter of its tests each: whole, under the sanitizers, it takes
-# longer than all the other programs together.
+# longer than all the other programs together; play_tests, the next longest, as two.
 whole=0
-timed "sanitizers whole programs" run_whole_programs build-san "$seed" "$jobs" app_tests:4 || whole=$?
+timed "sanitizers whole programs" run_whole_programs build-san "$seed" "$jobs" app_tests:4 play_tests:2 || whole=$?
 wait "$other" 2>/dev/null || true
 other_status=$(cat "$other_log.status" 2>/dev/null || echo 1)
 cat "$other_log"
