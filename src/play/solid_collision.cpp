@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -299,6 +300,34 @@ class SettleIndex {
     std::vector<std::vector<uint32_t>> columns_;
     std::vector<std::pair<uint32_t, uint32_t>> ids_;
     mutable std::vector<uint32_t> merged_;  // scratch of Near, which uses it up within
+    // The lists lent to the queries running (a query's callback may run another), kept
+    // from one query to the next: they allocate only while they grow.
+    mutable std::deque<std::vector<uint32_t>> lists_;
+    mutable size_t lent_ = 0;
+    friend class Lent;
+};
+
+// A list of places in the block character list lent by an index for one query and given
+// back when the query ends; none without an index.
+class Lent {
+  public:
+    explicit Lent(const SettleIndex* index) : index_(index) {
+        if (!index_) return;
+        if (index_->lent_ == index_->lists_.size()) index_->lists_.emplace_back();
+        list_ = &index_->lists_[index_->lent_++];
+        list_->clear();
+    }
+    ~Lent() {
+        if (index_) --index_->lent_;
+    }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+    std::vector<uint32_t>& operator*() const { return *list_; }
+    const std::vector<uint32_t>* get() const { return list_; }
+
+  private:
+    const SettleIndex* index_;
+    std::vector<uint32_t>* list_ = nullptr;
 };
 
 struct Solids {
@@ -355,13 +384,12 @@ void ForEachSolid(const Solids& at, const cChara& obj, Fn fn) {
 // The same, of the one the object rides alone.
 template <class Fn>
 void ForEachSolidRidden(const Solids& at, const cChara& obj, Fn fn) {
-    std::vector<uint32_t> ridden;
+    const Lent ridden(at.index);
     if (at.index)
         if (const size_t i = at.index->Of(obj.RiddenId()); i < BlockCharas(at.run).size())
-            ridden.push_back(static_cast<uint32_t>(i));
+            (*ridden).push_back(static_cast<uint32_t>(i));
     ForEachSolidIf(
-        at, obj, [](size_t, const RectD&) { return true; }, fn, false,
-        at.index ? &ridden : nullptr);
+        at, obj, [](size_t, const RectD&) { return true; }, fn, false, ridden.get());
 }
 
 // The same, passing over (while the block characters settle) those whose sweep in the step
@@ -369,10 +397,10 @@ void ForEachSolidRidden(const Solids& at, const cChara& obj, Fn fn) {
 template <class Fn>
 void ForEachSolidOver(const Solids& at, const cChara& obj, double left, double right, Fn fn) {
     const bool filed = at.index && at.swept && at.swept->size() == BlockCharas(at.run).size();
-    std::vector<uint32_t> among;
-    if (filed) at.index->Near(left, right, among);
+    const Lent among(filed ? at.index : nullptr);
+    if (filed) at.index->Near(left, right, *among);
     ForEachSolidIf(
-        at, obj, [](size_t, const RectD&) { return true; }, fn, false, filed ? &among : nullptr);
+        at, obj, [](size_t, const RectD&) { return true; }, fn, false, among.get());
 }
 
 // The solids that can have met the object in this step, or lie within two dots of it (its
@@ -388,14 +416,14 @@ void ForEachSolidNear(const Solids& at, const cChara& obj, Fn fn, bool loads = f
     const std::vector<cStageChara*>& list = BlockCharas(at.run);
     const bool swept = at.swept && at.swept->size() == list.size();
     // Only those filed in the columns of the reach can overlap it.
-    std::vector<uint32_t> among;
-    if (swept && at.index) at.index->Near(reach.left, reach.right, among);
+    const Lent among(swept ? at.index : nullptr);
+    if (among.get()) at.index->Near(reach.left, reach.right, *among);
     ForEachSolidIf(
         at, obj,
         [&](size_t i, const RectD& r) {
             return (swept ? (*at.swept)[i] : Swept(list[i]->m_rcPrevStep, r)).Overlaps(reach);
         },
-        fn, loads, swept && at.index ? &among : nullptr);
+        fn, loads, among.get());
 }
 
 // Whether a solid stops at other solids itself (under gravity, or flying and stopped by
