@@ -338,6 +338,9 @@ struct Solids {
     const SettleIndex* index = nullptr;         // the same, filed by columns; ids
     // The least y each may be lifted to in the step.
     class LiftRoom* room = nullptr;
+    // Whether any of them is a solid that does not stop at solids (while they settle, the
+    // only ones that can box one in).
+    bool unstopped = true;
 
     // Whether the object and the solid were settled side by side.
     bool Beside(const cChara& obj, const cStageChara& s) const {
@@ -859,6 +862,7 @@ void Nudge(cChara& obj, double dx, double dy) {
 // characters settle, those that stop at solids are none: beside the object they were
 // settled apart, over it they come down onto it in their own turn.
 bool Enclosed(const Solids& at, const cChara& obj) {
+    if (at.moved && !at.unstopped) return false;
     const RectD me = RectOf(obj);
     bool left = false, right = false, above = false, below = false;
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
@@ -2127,7 +2131,9 @@ std::vector<int> SettleBlockCharas(StageRun& run, const std::vector<cStageChara*
     }
     LiftRoom room(BlockCharas(run), movedRects);
     const SettleIndex index(BlockCharas(run), swept);
-    const Solids at{run, &movedRects, &sides, &swept, &index, &room};
+    const bool unstopped = std::any_of(BlockCharas(run).begin(), BlockCharas(run).end(),
+                                       [](const cStageChara* s) { return !StopsAtSolids(*s); });
+    const Solids at{run, &movedRects, &sides, &swept, &index, &room, unstopped};
     // From the lowest up: one over another comes down onto it, or rises into it, where that
     // one has settled.
     std::vector<size_t> order(moved.size());
