@@ -491,12 +491,9 @@ double HeldAbove(const Solids& at, const cChara& obj, const RectD& me) {
 
 // What is ridden is solid.
 cStageChara* FindSolid(StageRun& run, uint32_t id) {
-    cStageChara* found = nullptr;
-    ForEachBlockChara(run, run.rest, [&](cStageChara& s) {
-        if (s.m_nId == id && !s.m_bRemoved) found = &s;
-        return found == nullptr;
-    });
-    return found;
+    for (cStageChara* s : BlockCharas(run))
+        if (s->m_nId == id && !s->m_bRemoved) return s;
+    return nullptr;
 }
 
 RectD StripBelow(const cChara& obj) {
@@ -2176,6 +2173,12 @@ cStageChara* FindSolidBelow(StageRun& run, const cChara& obj) {
 
 void PushOutOfSolids(StageRun& run, cChara& obj, int axis) {
     PushOut({run}, obj, axis);
+}
+
+cStageChara* FindBlockChara(StageRun& run, uint32_t id, const cStageChara* besides) {
+    for (cStageChara* s : BlockCharas(run))
+        if (s->m_nId == id && s != besides) return s;
+    return nullptr;
 }
 
 namespace {
