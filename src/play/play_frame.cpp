@@ -234,14 +234,9 @@ const cStageChara* RiddenYetToMove(Frame& f, const cStageChara& c,
                                    const std::vector<const cStageChara*>& stepped) {
     if (!c.Rides()) return nullptr;
     // What is ridden is solid.
-    const cStageChara* found = nullptr;
-    ForEachBlockChara(f.run, f.run.rest, [&](cStageChara& s) {
-        if (s.m_nId != c.RiddenId() || &s == &c) return true;
-        const bool willStep = InWalk(f, s, false) && !s.m_bRemoveMark;
-        if (willStep && std::find(stepped.begin(), stepped.end(), &s) == stepped.end()) found = &s;
-        return false;
-    });
-    return found;
+    cStageChara* s = FindBlockChara(f.run, c.RiddenId(), &c);
+    if (!s || !InWalk(f, *s, false) || s->m_bRemoveMark) return nullptr;
+    return std::find(stepped.begin(), stepped.end(), s) == stepped.end() ? s : nullptr;
 }
 
 // The block characters' walk: each moves (a rider once what it rides has moved), then all

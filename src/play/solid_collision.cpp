@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -299,6 +300,34 @@ class SettleIndex {
     std::vector<std::vector<uint32_t>> columns_;
     std::vector<std::pair<uint32_t, uint32_t>> ids_;
     mutable std::vector<uint32_t> merged_;  // scratch of Near, which uses it up within
+    // The lists lent to the queries running (a query's callback may run another), kept
+    // from one query to the next: they allocate only while they grow.
+    mutable std::deque<std::vector<uint32_t>> lists_;
+    mutable size_t lent_ = 0;
+    friend class Lent;
+};
+
+// A list of places in the block character list lent by an index for one query and given
+// back when the query ends; none without an index.
+class Lent {
+  public:
+    explicit Lent(const SettleIndex* index) : index_(index) {
+        if (!index_) return;
+        if (index_->lent_ == index_->lists_.size()) index_->lists_.emplace_back();
+        list_ = &index_->lists_[index_->lent_++];
+        list_->clear();
+    }
+    ~Lent() {
+        if (index_) --index_->lent_;
+    }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+    std::vector<uint32_t>& operator*() const { return *list_; }
+    const std::vector<uint32_t>* get() const { return list_; }
+
+  private:
+    const SettleIndex* index_;
+    std::vector<uint32_t>* list_ = nullptr;
 };
 
 struct Solids {
@@ -309,6 +338,9 @@ struct Solids {
     const SettleIndex* index = nullptr;         // the same, filed by columns; ids
     // The least y each may be lifted to in the step.
     class LiftRoom* room = nullptr;
+    // Whether any of them is a solid that does not stop at solids (while they settle, the
+    // only ones that can box one in).
+    bool unstopped = true;
 
     // Whether the object and the solid were settled side by side.
     bool Beside(const cChara& obj, const cStageChara& s) const {
@@ -355,13 +387,12 @@ void ForEachSolid(const Solids& at, const cChara& obj, Fn fn) {
 // The same, of the one the object rides alone.
 template <class Fn>
 void ForEachSolidRidden(const Solids& at, const cChara& obj, Fn fn) {
-    std::vector<uint32_t> ridden;
+    const Lent ridden(at.index);
     if (at.index)
         if (const size_t i = at.index->Of(obj.RiddenId()); i < BlockCharas(at.run).size())
-            ridden.push_back(static_cast<uint32_t>(i));
+            (*ridden).push_back(static_cast<uint32_t>(i));
     ForEachSolidIf(
-        at, obj, [](size_t, const RectD&) { return true; }, fn, false,
-        at.index ? &ridden : nullptr);
+        at, obj, [](size_t, const RectD&) { return true; }, fn, false, ridden.get());
 }
 
 // The same, passing over (while the block characters settle) those whose sweep in the step
@@ -369,10 +400,10 @@ void ForEachSolidRidden(const Solids& at, const cChara& obj, Fn fn) {
 template <class Fn>
 void ForEachSolidOver(const Solids& at, const cChara& obj, double left, double right, Fn fn) {
     const bool filed = at.index && at.swept && at.swept->size() == BlockCharas(at.run).size();
-    std::vector<uint32_t> among;
-    if (filed) at.index->Near(left, right, among);
+    const Lent among(filed ? at.index : nullptr);
+    if (filed) at.index->Near(left, right, *among);
     ForEachSolidIf(
-        at, obj, [](size_t, const RectD&) { return true; }, fn, false, filed ? &among : nullptr);
+        at, obj, [](size_t, const RectD&) { return true; }, fn, false, among.get());
 }
 
 // The solids that can have met the object in this step, or lie within two dots of it (its
@@ -388,14 +419,14 @@ void ForEachSolidNear(const Solids& at, const cChara& obj, Fn fn, bool loads = f
     const std::vector<cStageChara*>& list = BlockCharas(at.run);
     const bool swept = at.swept && at.swept->size() == list.size();
     // Only those filed in the columns of the reach can overlap it.
-    std::vector<uint32_t> among;
-    if (swept && at.index) at.index->Near(reach.left, reach.right, among);
+    const Lent among(swept ? at.index : nullptr);
+    if (among.get()) at.index->Near(reach.left, reach.right, *among);
     ForEachSolidIf(
         at, obj,
         [&](size_t i, const RectD& r) {
             return (swept ? (*at.swept)[i] : Swept(list[i]->m_rcPrevStep, r)).Overlaps(reach);
         },
-        fn, loads, swept && at.index ? &among : nullptr);
+        fn, loads, among.get());
 }
 
 // Whether a solid stops at other solids itself (under gravity, or flying and stopped by
@@ -460,12 +491,9 @@ double HeldAbove(const Solids& at, const cChara& obj, const RectD& me) {
 
 // What is ridden is solid.
 cStageChara* FindSolid(StageRun& run, uint32_t id) {
-    cStageChara* found = nullptr;
-    ForEachBlockChara(run, run.rest, [&](cStageChara& s) {
-        if (s.m_nId == id && !s.m_bRemoved) found = &s;
-        return found == nullptr;
-    });
-    return found;
+    for (cStageChara* s : BlockCharas(run))
+        if (s->m_nId == id && !s->m_bRemoved) return s;
+    return nullptr;
 }
 
 RectD StripBelow(const cChara& obj) {
@@ -831,6 +859,7 @@ void Nudge(cChara& obj, double dx, double dy) {
 // characters settle, those that stop at solids are none: beside the object they were
 // settled apart, over it they come down onto it in their own turn.
 bool Enclosed(const Solids& at, const cChara& obj) {
+    if (at.moved && !at.unstopped) return false;
     const RectD me = RectOf(obj);
     bool left = false, right = false, above = false, below = false;
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
@@ -2099,7 +2128,9 @@ std::vector<int> SettleBlockCharas(StageRun& run, const std::vector<cStageChara*
     }
     LiftRoom room(BlockCharas(run), movedRects);
     const SettleIndex index(BlockCharas(run), swept);
-    const Solids at{run, &movedRects, &sides, &swept, &index, &room};
+    const bool unstopped = std::any_of(BlockCharas(run).begin(), BlockCharas(run).end(),
+                                       [](const cStageChara* s) { return !StopsAtSolids(*s); });
+    const Solids at{run, &movedRects, &sides, &swept, &index, &room, unstopped};
     // From the lowest up: one over another comes down onto it, or rises into it, where that
     // one has settled.
     std::vector<size_t> order(moved.size());
@@ -2142,6 +2173,12 @@ cStageChara* FindSolidBelow(StageRun& run, const cChara& obj) {
 
 void PushOutOfSolids(StageRun& run, cChara& obj, int axis) {
     PushOut({run}, obj, axis);
+}
+
+cStageChara* FindBlockChara(StageRun& run, uint32_t id, const cStageChara* besides) {
+    for (cStageChara* s : BlockCharas(run))
+        if (s->m_nId == id && s != besides) return s;
+    return nullptr;
 }
 
 namespace {

@@ -45,6 +45,9 @@ int IsStillOnRidden(StageRun& run, const cChara& obj);
 cStageChara* FindSolidBelow(StageRun& run, const cChara& obj);
 // Out of every overlapping solid on one axis (0 horizontal, 1 vertical).
 void PushOutOfSolids(StageRun& run, cChara& obj, int axis);
+// The first block character in list order with this id other than `besides` (the
+// characters' own ids are unique), removed or not; none: null.
+cStageChara* FindBlockChara(StageRun& run, uint32_t id, const cStageChara* besides = nullptr);
 // A rider takes on the movement of its solid since it mounted it; the solid starts its
 // flows of being ridden, the rider those of touching and standing on a block character.
 // One that walked off a solid keeps the pace it carried it at until it lands. While its
