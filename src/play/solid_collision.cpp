@@ -688,6 +688,33 @@ void StopOverUnder(const cChara& obj, const cStageChara& s, double& down, double
     }
 }
 
+// Moved along y by the solids while the block characters settle (from `before`), the object
+// goes no further than where those that stop at solids beyond it hold it, and is never drawn
+// inside one that passes through blocks beyond it: pressed against either, it is squeezed
+// between it and the solid that moved it.
+void PressOnHeld(const Solids& at, cChara& obj, const RectD& before) {
+    const bool down = obj.m_dY > before.top;
+    if (obj.m_dY == before.top) return;
+    bool pressed = false;
+    if (down) {
+        const double held = std::max(HeldBelow(at, obj, before), before.top);
+        if (obj.m_dY > held) SetY(obj, held), pressed = true;
+    } else {
+        const double held = std::min(HeldAbove(at, obj, before), before.top);
+        if (obj.m_dY < held) SetY(obj, held), pressed = true;
+    }
+    const RectD me = Drawn(RectOf(obj));
+    if (!pressed) {
+        ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
+            const RectD cur = Drawn(r);
+            if (!StopsAtSolids(s) && cur.Overlaps(me) && !RidesOn(obj, s) &&
+                (TwiceCentreY(cur) > TwiceCentreY(me)) == down)
+                pressed = true;
+        });
+    }
+    if (pressed) obj.m_abContact[kTop] = obj.m_abContact[kBottom] = 1;
+}
+
 int CollideMoved(const Solids& at, cChara& obj) {
     const double w = obj.m_nBodyWidth;
     const double h = obj.m_nBodyHeight;
@@ -806,6 +833,7 @@ int CollideMoved(const Solids& at, cChara& obj) {
             SlideX(obj, c.right);
         } else {
             PushOut(at, obj, 1);
+            if (settling) PressOnHeld(at, obj, before);
         }
     }
     if (c.hasBottom()) {
@@ -813,7 +841,9 @@ int CollideMoved(const Solids& at, cChara& obj) {
         if (bottomSolid->m_dY > bottomSolid->m_rcPrevStep.top || obj.m_dVY > 0.0) {
             obj.m_abContact[kBottom] = 1;
             obj.m_bPushed = 1;
+            const RectD pushed = RectOf(obj);
             SetY(obj, c.bottom);
+            if (settling) PressOnHeld(at, obj, pushed);
         } else {
             PushOut(at, obj, 0);
         }
