@@ -1814,6 +1814,24 @@ int Commit(const Mover& m, Outcome& o) {
             if (pressedUp) o.contact[kTop] = true;
             o.land = std::max(o.land, std::min(held, std::max(m.mePrev.top, o.land)));
         }
+        if (o.land < held && at.moved && StopsAtSolids(obj) && !c.hasLeft() && !c.hasRight()) {
+            // Still inside one that flies, come under it across in the step: stopped beside
+            // it instead, landing only where it still stands over what it came down onto.
+            ForEachSolidOver(at, obj, m.me.left, m.me.right, [&](cStageChara& s, const RectD& r) {
+                const RectD& was = s.m_rcPrevStep;
+                if (s.m_bGravityOff && !StopsAtSolids(s) && r.bottom < m.me.top &&
+                    ShareColumns(r, m.me) &&
+                    std::floor(std::max(r.bottom, was.bottom)) + 1.0 > o.land &&
+                    !ShareColumns(was, m.mePrev))
+                    Stop(o, m, r, TwiceCentreX(r) > TwiceCentreX(m.me), true);
+            });
+            const double x = c.hasLeft() ? c.left : c.right;
+            if ((c.hasLeft() || c.hasRight()) &&
+                !ShareColumns({x, m.me.top, x + (m.me.right - m.me.left), m.me.bottom},
+                              RectOf(*o.mounted)))
+                o.land = kInf;
+        }
+        landed = o.land != kInf;
     }
     if (landed && o.land != obj.m_dY && MapHoldsAt(obj, o.land)) {
         // Following a sinking solid down into the map is not allowed: it leaves the solid.
