@@ -688,6 +688,33 @@ void StopOverUnder(const cChara& obj, const cStageChara& s, double& down, double
     }
 }
 
+// Moved along y by the solids while the block characters settle (from `before`), the object
+// goes no further than where those that stop at solids beyond it hold it, and is never drawn
+// inside one that passes through blocks beyond it: pressed against either, it is squeezed
+// between it and the solid that moved it.
+void PressOnHeld(const Solids& at, cChara& obj, const RectD& before) {
+    const bool down = obj.m_dY > before.top;
+    if (obj.m_dY == before.top) return;
+    bool pressed = false;
+    if (down) {
+        const double held = std::max(HeldBelow(at, obj, before), before.top);
+        if (obj.m_dY > held) SetY(obj, held), pressed = true;
+    } else {
+        const double held = std::min(HeldAbove(at, obj, before), before.top);
+        if (obj.m_dY < held) SetY(obj, held), pressed = true;
+    }
+    const RectD me = Drawn(RectOf(obj));
+    if (!pressed) {
+        ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
+            const RectD cur = Drawn(r);
+            if (!StopsAtSolids(s) && cur.Overlaps(me) && !RidesOn(obj, s) &&
+                (TwiceCentreY(cur) > TwiceCentreY(me)) == down)
+                pressed = true;
+        });
+    }
+    if (pressed) obj.m_abContact[kTop] = obj.m_abContact[kBottom] = 1;
+}
+
 int CollideMoved(const Solids& at, cChara& obj) {
     const double w = obj.m_nBodyWidth;
     const double h = obj.m_nBodyHeight;
@@ -806,6 +833,7 @@ int CollideMoved(const Solids& at, cChara& obj) {
             SlideX(obj, c.right);
         } else {
             PushOut(at, obj, 1);
+            if (settling) PressOnHeld(at, obj, before);
         }
     }
     if (c.hasBottom()) {
@@ -813,7 +841,9 @@ int CollideMoved(const Solids& at, cChara& obj) {
         if (bottomSolid->m_dY > bottomSolid->m_rcPrevStep.top || obj.m_dVY > 0.0) {
             obj.m_abContact[kBottom] = 1;
             obj.m_bPushed = 1;
+            const RectD pushed = RectOf(obj);
             SetY(obj, c.bottom);
+            if (settling) PressOnHeld(at, obj, pushed);
         } else {
             PushOut(at, obj, 0);
         }
@@ -1784,6 +1814,24 @@ int Commit(const Mover& m, Outcome& o) {
             if (pressedUp) o.contact[kTop] = true;
             o.land = std::max(o.land, std::min(held, std::max(m.mePrev.top, o.land)));
         }
+        if (o.land < held && at.moved && StopsAtSolids(obj) && !c.hasLeft() && !c.hasRight()) {
+            // Still inside one that flies, come under it across in the step: stopped beside
+            // it instead, landing only where it still stands over what it came down onto.
+            ForEachSolidOver(at, obj, m.me.left, m.me.right, [&](cStageChara& s, const RectD& r) {
+                const RectD& was = s.m_rcPrevStep;
+                if (s.m_bGravityOff && !StopsAtSolids(s) && r.bottom < m.me.top &&
+                    ShareColumns(r, m.me) &&
+                    std::floor(std::max(r.bottom, was.bottom)) + 1.0 > o.land &&
+                    !ShareColumns(was, m.mePrev))
+                    Stop(o, m, r, TwiceCentreX(r) > TwiceCentreX(m.me), true);
+            });
+            const double x = c.hasLeft() ? c.left : c.right;
+            if ((c.hasLeft() || c.hasRight()) &&
+                !ShareColumns({x, m.me.top, x + (m.me.right - m.me.left), m.me.bottom},
+                              RectOf(*o.mounted)))
+                o.land = kInf;
+        }
+        landed = o.land != kInf;
     }
     if (landed && o.land != obj.m_dY && MapHoldsAt(obj, o.land)) {
         // Following a sinking solid down into the map is not allowed: it leaves the solid.
