@@ -600,6 +600,30 @@ void SlideX(cChara& obj, double x) {
     }
 }
 
+// Stopped between `low` and `high` along y (x): past either, it is put there, touching what
+// stopped it on that side.
+void StopWithinY(cChara& obj, double low, double high) {
+    if (obj.m_dY > high) {
+        obj.m_abContact[kBottom] = 1;
+        SetY(obj, high);
+    }
+    if (obj.m_dY < low) {
+        obj.m_abContact[kTop] = 1;
+        SetY(obj, low);
+    }
+}
+
+void StopWithinX(cChara& obj, double low, double high) {
+    if (obj.m_dX > high) {
+        obj.m_abContact[kRight] = 1;
+        SlideX(obj, high);
+    }
+    if (obj.m_dX < low) {
+        obj.m_abContact[kLeft] = 1;
+        SlideX(obj, low);
+    }
+}
+
 // The sides of an object that commands move on which a solid met it in this step. Met
 // on a side, that side; overlapping it already, the sides into which the solid itself
 // moved in this step (past the object's edge as it stands now). At most one of left and
@@ -751,14 +775,7 @@ int CollideMoved(const Solids& at, cChara& obj) {
                 StopOverUnder(obj, s, stopDown, stopUp);
             },
             true);
-        if (obj.m_dY > stopDown) {
-            obj.m_abContact[kBottom] = 1;
-            SetY(obj, stopDown);
-        }
-        if (obj.m_dY < stopUp) {
-            obj.m_abContact[kTop] = 1;
-            SetY(obj, stopUp);
-        }
+        StopWithinY(obj, stopUp, stopDown);
         // Rising, it lifts its loads no further than they may go, and stops under them there.
         const double room = obj.m_dY < obj.m_rcPrevStep.top ? Room(at, obj) : -kInf;
         if (obj.m_dY < room) {
@@ -851,14 +868,7 @@ int CollideMoved(const Solids& at, cChara& obj) {
     // Pushed on into one that holds it: pressed against it, and stopped there.
     double heldLeft = -kInf, heldRight = kInf;
     if (obj.m_dX != before.left) Holds(at, obj, before, heldLeft, heldRight);
-    if (obj.m_dX > heldRight) {
-        obj.m_abContact[kRight] = 1;
-        SlideX(obj, heldRight);
-    }
-    if (obj.m_dX < heldLeft) {
-        obj.m_abContact[kLeft] = 1;
-        SlideX(obj, heldLeft);
-    }
+    StopWithinX(obj, heldLeft, heldRight);
     // A block character pushed into the map is held there and squeezed: the map's recheck
     // would put it back inside the solid.
     if (settling && (obj.m_dX != before.left || obj.m_dY != before.top) && obj.CornerCellsSolid()) {
