@@ -1166,23 +1166,28 @@ double WallBound(cStageChara& c, double from, double dir, double reach) {
 // another hold (the others part from them, to the side where there is room), those that take
 // no step stay, and the map's walls bound the row. Where their moves begin goes with them.
 bool PartInside(StageRun& run, std::vector<SideMover>& ms, const std::vector<SideLink>& links) {
-    std::vector<uint8_t> inside(ms.size()), inRow(ms.size());
+    std::vector<uint8_t> inside(ms.size());
     for (const SideLink& k : links)
         if (k.parted) inside[k.left] = inside[k.right] = 1;
-    std::vector<size_t> row;
+    const auto rectOf = [&](size_t k) {
+        const SideMover& m = ms[k];
+        const RectD& p = m.c->m_rcPrevStep;
+        return RectD{m.start, p.top, m.start + m.width - kStopGap, p.bottom};
+    };
+    // The rows: those inside each other and, again and again, every one sharing their dot
+    // rows within the row's width of it. A row that reaches one of another takes that whole
+    // row in: which one the rows are grown from (the list's order) makes no row.
+    constexpr size_t kNone = std::numeric_limits<size_t>::max();
+    std::vector<size_t> rowOf(ms.size(), kNone);
+    std::vector<std::vector<size_t>> rows;
     for (size_t i = 0; i < ms.size(); ++i) {
-        if (!inside[i] || inRow[i]) continue;
-        // The row: those inside each other and, again and again, every one sharing their dot
-        // rows within the row's width of it.
-        row.assign(1, i);
-        inRow[i] = 1;
-        const auto rectOf = [&](size_t k) {
-            const SideMover& m = ms[k];
-            const RectD& p = m.c->m_rcPrevStep;
-            return RectD{m.start, p.top, m.start + m.width - kStopGap, p.bottom};
-        };
+        if (!inside[i] || rowOf[i] != kNone) continue;
+        const size_t id = rows.size();
+        rows.emplace_back(1, i);
+        rowOf[i] = id;
         for (bool more = true; more;) {
             more = false;
+            std::vector<size_t>& row = rows[id];
             double width = 0.0;
             RectD span = rectOf(row[0]);
             for (const size_t k : row) {
@@ -1192,7 +1197,7 @@ bool PartInside(StageRun& run, std::vector<SideMover>& ms, const std::vector<Sid
                         std::max(span.right, r.right), std::max(span.bottom, r.bottom)};
             }
             for (size_t j = 0; j < ms.size(); ++j) {
-                if (inRow[j]) continue;
+                if (rowOf[j] == id) continue;
                 const RectD r = rectOf(j);
                 const bool near = r.right >= span.left - width && r.left <= span.right + width;
                 bool shares = false;
@@ -1201,11 +1206,21 @@ bool PartInside(StageRun& run, std::vector<SideMover>& ms, const std::vector<Sid
                                         (inside[j] || StoodAt(rectOf(k), r) == Stood::kSideBySide ||
                                          SideBySide(rectOf(k), r)));
                 if (!shares) continue;
-                row.push_back(j);
-                inRow[j] = 1;
+                if (rowOf[j] == kNone) {
+                    row.push_back(j);
+                    rowOf[j] = id;
+                } else {
+                    std::vector<size_t>& other = rows[rowOf[j]];
+                    for (const size_t k : other) rowOf[k] = id;
+                    row.insert(row.end(), other.begin(), other.end());
+                    other.clear();
+                }
                 more = true;
             }
         }
+    }
+    for (std::vector<size_t>& row : rows) {
+        if (row.empty()) continue;
         std::sort(row.begin(), row.end(),
                   [&](size_t a, size_t b) { return PartsLeft(ms[a], ms[b]); });
         // Where each stands less the widths of those before it: standing side by side, these
