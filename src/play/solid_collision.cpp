@@ -161,13 +161,16 @@ int FootingOrder(const RectD& me, const cStageChara& a, const RectD& ar, const c
     return 0;
 }
 
-// The same, two alike in all of that by the one placed first: standing alike and moving
-// alike in the step, either carries the object the same way, and the choice is made again
-// in the next.
-bool BetterFooting(const RectD& me, const cStageChara& a, const RectD& ar, const cStageChara& b,
-                   const RectD& br) {
+// The same for `obj`, two alike in all of that by the one it rides already (a tie never
+// moves it from one to the other: they may differ in what they do next), then by the one
+// placed first: standing alike and moving alike in the step, either carries the object the
+// same way, and the choice is made again in the next.
+bool BetterFooting(const cChara& obj, const RectD& me, const cStageChara& a, const RectD& ar,
+                   const cStageChara& b, const RectD& br) {
     const int order = FootingOrder(me, a, ar, b, br);
-    return order != 0 ? order < 0 : a.m_nId < b.m_nId;
+    if (order != 0) return order < 0;
+    if (RidesOn(obj, a) != RidesOn(obj, b)) return RidesOn(obj, a);
+    return a.m_nId < b.m_nId;
 }
 
 // Of two bodies (`a` standing at `ar`, `b` at `br`), which counts as on the left of the
@@ -1729,7 +1732,8 @@ void Land(Outcome& o, const Mover& m, cStageChara& s, const RectD& r, double top
     const bool under = r.left <= middle && middle <= r.right;
     if (y < o.land) o.levels = 0;
     if (y <= o.land && under && o.levels < o.level.size()) o.level[o.levels++] = &s;
-    if (y < o.land || (y == o.land && BetterFooting(m.me, s, r, *o.mounted, o.mountedRect))) {
+    if (y < o.land ||
+        (y == o.land && BetterFooting(m.obj, m.me, s, r, *o.mounted, o.mountedRect))) {
         o.land = y;
         o.mounted = &s;
         o.mountedRect = r;
@@ -2077,7 +2081,7 @@ cStageChara* SolidBelow(const Solids& at, const cChara& obj, RectD& rect) {
         // the object's last dot row).
         if (!r.Overlaps(strip) || r.top <= me.bottom - 1.0) return;
         if (!found || r.top < rect.top ||
-            (r.top == rect.top && BetterFooting(me, s, r, *found, rect))) {
+            (r.top == rect.top && BetterFooting(obj, me, s, r, *found, rect))) {
             found = &s;
             rect = r;
         }
@@ -2276,7 +2280,7 @@ cStageChara& Footing(StageRun& run, cChara& rider, cStageChara& ridden,
             !IsSolid(*s) || s->m_nId == rider.m_nId || RidesOn(*s, rider))
             continue;
         level.push_back(s);
-        if (BetterFooting(me, *s, RectOf(*s), *best, RectOf(*best))) best = s;
+        if (BetterFooting(rider, me, *s, RectOf(*s), *best, RectOf(*best))) best = s;
     }
     if (best != &ridden) rider.Mount(best->m_nId, best->m_rcPrevStep);
     return *best;
