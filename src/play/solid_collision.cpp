@@ -163,13 +163,16 @@ int FootingOrder(const RectD& me, const cStageChara& a, const RectD& ar, const c
 
 // The same for `obj`, two alike in all of that by the one it rides already (a tie never
 // moves it from one to the other: they may differ in what they do next), then by the one
-// placed first: standing alike and moving alike in the step, either carries the object the
-// same way, and the choice is made again in the next.
+// whose own speed across is the nearer its own (the one that carries it the less off its
+// way once they go apart), then by the one placed first: standing alike and going alike,
+// either carries the object the same way, and the choice is made again in the next step.
 bool BetterFooting(const cChara& obj, const RectD& me, const cStageChara& a, const RectD& ar,
                    const cStageChara& b, const RectD& br) {
     const int order = FootingOrder(me, a, ar, b, br);
     if (order != 0) return order < 0;
     if (RidesOn(obj, a) != RidesOn(obj, b)) return RidesOn(obj, a);
+    const double aOff = std::fabs(a.m_dVX - obj.m_dVX), bOff = std::fabs(b.m_dVX - obj.m_dVX);
+    if (aOff != bOff) return aOff < bOff;
     return a.m_nId < b.m_nId;
 }
 
