@@ -1345,7 +1345,10 @@ std::vector<SideLink> LinkSideBySide(std::vector<SideMover>& ms, bool parting) {
             if (stood == Stood::kOverUnder || RidesOn(*a.c, *b.c) || RidesOn(*b.c, *a.c)) continue;
             if (stood == Stood::kInside && !SideBySide(pa, pb)) continue;
             const bool parted = parting && stood == Stood::kInside;
-            const bool aLeft = parted ? PartsLeft(a, b) : TwiceCentreX(pa) < TwiceCentreX(pb);
+            // With one middle (inside each other, not parted), by the rule of sides as well.
+            const bool aLeft = parted || TwiceCentreX(pa) == TwiceCentreX(pb)
+                                   ? PartsLeft(a, b)
+                                   : TwiceCentreX(pa) < TwiceCentreX(pb);
             SideLink link{aLeft ? i : j, aLeft ? j : i, 0.0, parted};
             if (!parted) link.allow = std::max(0.0, -Gap(ms, link));
             links.push_back(link);
