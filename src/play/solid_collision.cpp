@@ -161,13 +161,19 @@ int FootingOrder(const RectD& me, const cStageChara& a, const RectD& ar, const c
     return 0;
 }
 
-// The same, two alike in all of that by the one placed first: standing alike and moving
-// alike in the step, either carries the object the same way, and the choice is made again
-// in the next.
-bool BetterFooting(const RectD& me, const cStageChara& a, const RectD& ar, const cStageChara& b,
-                   const RectD& br) {
+// The same for `obj`, two alike in all of that by the one it rides already (a tie never
+// moves it from one to the other: they may differ in what they do next), then by the one
+// whose own speed across is the nearer its own (the one that carries it the less off its
+// way once they go apart), then by the one placed first: standing alike and going alike,
+// either carries the object the same way, and the choice is made again in the next step.
+bool BetterFooting(const cChara& obj, const RectD& me, const cStageChara& a, const RectD& ar,
+                   const cStageChara& b, const RectD& br) {
     const int order = FootingOrder(me, a, ar, b, br);
-    return order != 0 ? order < 0 : a.m_nId < b.m_nId;
+    if (order != 0) return order < 0;
+    if (RidesOn(obj, a) != RidesOn(obj, b)) return RidesOn(obj, a);
+    const double aOff = std::fabs(a.m_dVX - obj.m_dVX), bOff = std::fabs(b.m_dVX - obj.m_dVX);
+    if (aOff != bOff) return aOff < bOff;
+    return a.m_nId < b.m_nId;
 }
 
 // Of two bodies (`a` standing at `ar`, `b` at `br`), which counts as on the left of the
@@ -1166,23 +1172,28 @@ double WallBound(cStageChara& c, double from, double dir, double reach) {
 // another hold (the others part from them, to the side where there is room), those that take
 // no step stay, and the map's walls bound the row. Where their moves begin goes with them.
 bool PartInside(StageRun& run, std::vector<SideMover>& ms, const std::vector<SideLink>& links) {
-    std::vector<uint8_t> inside(ms.size()), inRow(ms.size());
+    std::vector<uint8_t> inside(ms.size());
     for (const SideLink& k : links)
         if (k.parted) inside[k.left] = inside[k.right] = 1;
-    std::vector<size_t> row;
+    const auto rectOf = [&](size_t k) {
+        const SideMover& m = ms[k];
+        const RectD& p = m.c->m_rcPrevStep;
+        return RectD{m.start, p.top, m.start + m.width - kStopGap, p.bottom};
+    };
+    // The rows: those inside each other and, again and again, every one sharing their dot
+    // rows within the row's width of it. A row that reaches one of another takes that whole
+    // row in: which one the rows are grown from (the list's order) makes no row.
+    constexpr size_t kNone = std::numeric_limits<size_t>::max();
+    std::vector<size_t> rowOf(ms.size(), kNone);
+    std::vector<std::vector<size_t>> rows;
     for (size_t i = 0; i < ms.size(); ++i) {
-        if (!inside[i] || inRow[i]) continue;
-        // The row: those inside each other and, again and again, every one sharing their dot
-        // rows within the row's width of it.
-        row.assign(1, i);
-        inRow[i] = 1;
-        const auto rectOf = [&](size_t k) {
-            const SideMover& m = ms[k];
-            const RectD& p = m.c->m_rcPrevStep;
-            return RectD{m.start, p.top, m.start + m.width - kStopGap, p.bottom};
-        };
+        if (!inside[i] || rowOf[i] != kNone) continue;
+        const size_t id = rows.size();
+        rows.emplace_back(1, i);
+        rowOf[i] = id;
         for (bool more = true; more;) {
             more = false;
+            std::vector<size_t>& row = rows[id];
             double width = 0.0;
             RectD span = rectOf(row[0]);
             for (const size_t k : row) {
@@ -1192,7 +1203,7 @@ bool PartInside(StageRun& run, std::vector<SideMover>& ms, const std::vector<Sid
                         std::max(span.right, r.right), std::max(span.bottom, r.bottom)};
             }
             for (size_t j = 0; j < ms.size(); ++j) {
-                if (inRow[j]) continue;
+                if (rowOf[j] == id) continue;
                 const RectD r = rectOf(j);
                 const bool near = r.right >= span.left - width && r.left <= span.right + width;
                 bool shares = false;
@@ -1201,11 +1212,21 @@ bool PartInside(StageRun& run, std::vector<SideMover>& ms, const std::vector<Sid
                                         (inside[j] || StoodAt(rectOf(k), r) == Stood::kSideBySide ||
                                          SideBySide(rectOf(k), r)));
                 if (!shares) continue;
-                row.push_back(j);
-                inRow[j] = 1;
+                if (rowOf[j] == kNone) {
+                    row.push_back(j);
+                    rowOf[j] = id;
+                } else {
+                    std::vector<size_t>& other = rows[rowOf[j]];
+                    for (const size_t k : other) rowOf[k] = id;
+                    row.insert(row.end(), other.begin(), other.end());
+                    other.clear();
+                }
                 more = true;
             }
         }
+    }
+    for (std::vector<size_t>& row : rows) {
+        if (row.empty()) continue;
         std::sort(row.begin(), row.end(),
                   [&](size_t a, size_t b) { return PartsLeft(ms[a], ms[b]); });
         // Where each stands less the widths of those before it: standing side by side, these
@@ -1324,7 +1345,10 @@ std::vector<SideLink> LinkSideBySide(std::vector<SideMover>& ms, bool parting) {
             if (stood == Stood::kOverUnder || RidesOn(*a.c, *b.c) || RidesOn(*b.c, *a.c)) continue;
             if (stood == Stood::kInside && !SideBySide(pa, pb)) continue;
             const bool parted = parting && stood == Stood::kInside;
-            const bool aLeft = parted ? PartsLeft(a, b) : TwiceCentreX(pa) < TwiceCentreX(pb);
+            // With one middle (inside each other, not parted), by the rule of sides as well.
+            const bool aLeft = parted || TwiceCentreX(pa) == TwiceCentreX(pb)
+                                   ? PartsLeft(a, b)
+                                   : TwiceCentreX(pa) < TwiceCentreX(pb);
             SideLink link{aLeft ? i : j, aLeft ? j : i, 0.0, parted};
             if (!parted) link.allow = std::max(0.0, -Gap(ms, link));
             links.push_back(link);
@@ -1714,7 +1738,8 @@ void Land(Outcome& o, const Mover& m, cStageChara& s, const RectD& r, double top
     const bool under = r.left <= middle && middle <= r.right;
     if (y < o.land) o.levels = 0;
     if (y <= o.land && under && o.levels < o.level.size()) o.level[o.levels++] = &s;
-    if (y < o.land || (y == o.land && BetterFooting(m.me, s, r, *o.mounted, o.mountedRect))) {
+    if (y < o.land ||
+        (y == o.land && BetterFooting(m.obj, m.me, s, r, *o.mounted, o.mountedRect))) {
         o.land = y;
         o.mounted = &s;
         o.mountedRect = r;
@@ -2062,7 +2087,7 @@ cStageChara* SolidBelow(const Solids& at, const cChara& obj, RectD& rect) {
         // the object's last dot row).
         if (!r.Overlaps(strip) || r.top <= me.bottom - 1.0) return;
         if (!found || r.top < rect.top ||
-            (r.top == rect.top && BetterFooting(me, s, r, *found, rect))) {
+            (r.top == rect.top && BetterFooting(obj, me, s, r, *found, rect))) {
             found = &s;
             rect = r;
         }
@@ -2261,7 +2286,7 @@ cStageChara& Footing(StageRun& run, cChara& rider, cStageChara& ridden,
             !IsSolid(*s) || s->m_nId == rider.m_nId || RidesOn(*s, rider))
             continue;
         level.push_back(s);
-        if (BetterFooting(me, *s, RectOf(*s), *best, RectOf(*best))) best = s;
+        if (BetterFooting(rider, me, *s, RectOf(*s), *best, RectOf(*best))) best = s;
     }
     if (best != &ridden) rider.Mount(best->m_nId, best->m_rcPrevStep);
     return *best;
