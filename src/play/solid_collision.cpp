@@ -18,6 +18,7 @@
 #include "data/global_data.h"
 #include "objects/chara.h"
 #include "objects/map_cell.h"
+#include "objects/stage_chara.h"
 #include "play/map_collision.h"
 #include "play/stage_run.h"
 
@@ -259,8 +260,11 @@ class SettleIndex {
         first_ = std::floor(lo / kDots);
         last_ = std::floor(hi / kDots) - first_;
         columns_.resize(static_cast<size_t>(last_) + 1);
+        // (A body of no width has its right edge left of its left one: filed over both.)
         for (size_t i = 0; i < swept.size(); ++i)
-            for (size_t c = Column(swept[i].left), e = Column(swept[i].right); c <= e; ++c)
+            for (size_t c = Column(std::min(swept[i].left, swept[i].right)),
+                        e = Column(std::max(swept[i].left, swept[i].right));
+                 c <= e; ++c)
                 columns_[c].push_back(static_cast<uint32_t>(i));
     }
 
@@ -418,8 +422,9 @@ void ForEachSolidNear(const Solids& at, const cChara& obj, Fn fn, bool loads = f
                          mine.bottom + 2.0 + down};
     const std::vector<cStageChara*>& list = BlockCharas(at.run);
     const bool swept = at.swept && at.swept->size() == list.size();
-    // Only those filed in the columns of the reach can overlap it.
-    const Lent among(swept ? at.index : nullptr);
+    // Only those filed in the columns of the reach can overlap it (outside a settling, filed
+    // by where they stand: see StandingSolids).
+    const Lent among(swept || !at.moved ? at.index : nullptr);
     if (among.get()) at.index->Near(reach.left, reach.right, *among);
     ForEachSolidIf(
         at, obj,
@@ -2123,8 +2128,47 @@ void PushOut(const Solids& at, cChara& obj, int axis) {
 
 }  // namespace
 
+// The block characters filed by the columns each swept in the step to where it stands, with
+// what they were filed at: the list's own counts and the moves of block characters.
+class StandingSolids::Filed {
+  public:
+    // The filing of the list as it stands now, filed again when it has changed.
+    const SettleIndex& Of(StageRun& run) {
+        const std::vector<cStageChara*>& list = BlockCharas(run);
+        const BlockCharaList& blocks = run.blockCharas;
+        if (!index_ || idCounter_ != blocks.idCounter || charas_ != blocks.charas ||
+            moves_ != BlockCharaMoves()) {
+            swept_.clear();
+            for (const cStageChara* s : list) swept_.push_back(Swept(s->m_rcPrevStep, RectOf(*s)));
+            index_.emplace(list, swept_);
+            idCounter_ = blocks.idCounter;
+            charas_ = blocks.charas;
+            moves_ = BlockCharaMoves();
+        }
+        return *index_;
+    }
+
+  private:
+    std::optional<SettleIndex> index_;
+    std::vector<RectD> swept_;
+    uint32_t idCounter_ = 0;
+    size_t charas_ = 0;
+    uint64_t moves_ = 0;
+};
+
 int CollideSolids(StageRun& run, cChara& obj) {
-    return Collide({run}, obj);
+    const StandingSolids* standing = run.blockCharas.standing;
+    return Collide({run, nullptr, nullptr, nullptr, standing ? &standing->Files().Of(run) : nullptr},
+                   obj);
+}
+
+StandingSolids::StandingSolids(StageRun& run)
+    : run_(run), outer_(run.blockCharas.standing), filed_(std::make_unique<Filed>()) {
+    run.blockCharas.standing = this;
+}
+
+StandingSolids::~StandingSolids() {
+    if (run_.blockCharas.standing == this) run_.blockCharas.standing = outer_;
 }
 
 namespace {
