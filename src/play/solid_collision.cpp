@@ -215,10 +215,15 @@ using Neighbours = std::vector<std::pair<uint32_t, uint32_t>>;
 class LiftRoom {
   public:
     LiftRoom(const std::vector<cStageChara*>& list, const std::vector<RectD>& rects)
-        : list_(list), rects_(rects), room_(list.size(), std::nan("")), byLeft_(list.size()) {
+        : list_(list),
+          rects_(rects),
+          room_(list.size(), std::nan("")),
+          byLeft_(list.size()),
+          prev_(list.size()) {
         for (size_t i = 0; i < list.size(); ++i) {
             byLeft_[i] = i;
             widest_ = std::max(widest_, rects[i].right - rects[i].left);
+            prev_[i] = list[i]->m_rcPrevStep;
         }
         std::sort(byLeft_.begin(), byLeft_.end(),
                   [&](size_t a, size_t b) { return rects[a].left < rects[b].left; });
@@ -233,6 +238,7 @@ class LiftRoom {
     // The list by left edge, and the widest body: those sharing a column are looked up.
     std::vector<size_t> byLeft_;
     double widest_ = 0.0;
+    std::vector<RectD> prev_;  // where each stood at the step's start, side by side
 };
 
 // Where an object meets the solids: where they stand, or, while the block characters
@@ -459,6 +465,10 @@ void Holds(const Solids& at, const cChara& obj, const RectD& me, double& left, d
 double Room(const Solids& at, const cChara& obj) {
     if (!at.room) return -kInf;
     const std::vector<cStageChara*>& list = BlockCharas(at.run);
+    // Found by its id (the first with it), else in the list.
+    if (const size_t i = at.index ? at.index->Of(obj.m_nId) : list.size();
+        i < list.size() && list[i] == &obj)
+        return at.room->Of(i);
     const auto it = std::find(list.begin(), list.end(), &obj);
     return it != list.end() ? at.room->Of(size_t(it - list.begin())) : -kInf;
 }
@@ -1135,6 +1145,7 @@ bool PartsLeft(const SideMover& a, const SideMover& b) {
 // it stands at, stopped at the first wall on its way as the map stops it (it stands where
 // it stood when that is behind `from`).
 double WallClear(cStageChara& c, double from, double to) {
+    if (to == from) return from;  // (asked to go nowhere, it is not moved to look)
     const double was = c.m_dX;
     double x = to;
     for (int cells = 0; cells < 4 && x != from; ++cells) {
@@ -2208,12 +2219,13 @@ double LiftRoom::Of(size_t i) {
                               [&](size_t j, double x) { return rects_[j].left < x; });
     for (; k != byLeft_.end() && rects_[*k].left < me.right + 1.0; ++k) {
         const size_t j = *k;
-        const cStageChara& a = *list_[j];
-        if (j == i || !ShareColumns(rects_[j], me) || !IsSolid(a) ||
-            !(StopsAtSolids(a) || PassesBlocks(a)) ||
-            StoodAt(a.m_rcPrevStep, c.m_rcPrevStep) != Stood::kOverUnder ||
-            TwiceCentreY(a.m_rcPrevStep) >= TwiceCentreY(c.m_rcPrevStep))
+        // (Where they stood first: most near it are not over it.)
+        if (j == i || !ShareColumns(rects_[j], me) ||
+            StoodAt(prev_[j], prev_[i]) != Stood::kOverUnder ||
+            TwiceCentreY(prev_[j]) >= TwiceCentreY(prev_[i]))
             continue;
+        const cStageChara& a = *list_[j];
+        if (!IsSolid(a) || !(StopsAtSolids(a) || PassesBlocks(a))) continue;
         const double bottom = a.m_bGravityOff ? std::max(rects_[j].bottom, a.m_rcPrevStep.bottom)
                                               : Of(j) + (rects_[j].bottom - rects_[j].top);
         room = std::max(room, std::floor(bottom) + 1.0);
