@@ -19,6 +19,7 @@
 #include "objects/chara.h"
 #include "objects/map_cell.h"
 #include "objects/stage_chara.h"
+#include "play/box_grid.h"
 #include "play/map_collision.h"
 #include "play/stage_run.h"
 
@@ -351,6 +352,9 @@ struct Solids {
     // Whether any of them is a solid that does not stop at solids (while they settle, the
     // only ones that can box one in).
     bool unstopped = true;
+    // Outside a settling (StandingSolids): the same filed by the cells each swept to where it
+    // stands, where those near an object are looked for (`index` lends the lists).
+    BoxGrid* cells = nullptr;
 
     // Whether the object and the solid were settled side by side.
     bool Beside(const cChara& obj, const cStageChara& s) const {
@@ -428,10 +432,13 @@ void ForEachSolidNear(const Solids& at, const cChara& obj, Fn fn, bool loads = f
                          mine.bottom + 2.0 + down};
     const std::vector<cStageChara*>& list = BlockCharas(at.run);
     const bool swept = at.swept && at.swept->size() == list.size();
-    // Only those filed in the columns of the reach can overlap it (outside a settling, filed
-    // by where they stand: see StandingSolids).
+    // Only those filed in the columns of the reach can overlap it (outside a settling, those
+    // filed in its cells by where they swept to where they stand: see StandingSolids).
     const Lent among(swept || !at.moved ? at.index : nullptr);
-    if (among.get()) at.index->Near(reach.left, reach.right, *among);
+    if (among.get() && at.cells)
+        at.cells->Candidates(reach, 0, *among);
+    else if (among.get())
+        at.index->Near(reach.left, reach.right, *among);
     ForEachSolidIf(
         at, obj,
         [&](size_t i, const RectD& r) {
@@ -2139,8 +2146,8 @@ void PushOut(const Solids& at, cChara& obj, int axis) {
 
 }  // namespace
 
-// The block characters filed by the columns each swept in the step to where it stands, with
-// what they were filed at: the list's own counts and the moves of block characters.
+// The block characters filed by what each swept in the step to where it stands (by columns
+// and by cells), with what they were filed at: the list's counts and the moves counted.
 class StandingSolids::Filed {
   public:
     // The filing of the list as it stands now, filed again when it has changed.
@@ -2152,15 +2159,20 @@ class StandingSolids::Filed {
             swept_.clear();
             for (const cStageChara* s : list) swept_.push_back(Swept(s->m_rcPrevStep, RectOf(*s)));
             index_.emplace(list, swept_);
+            cells_.Reset();
+            for (const RectD& r : swept_) cells_.Add(r);
+            cells_.Build();
             idCounter_ = blocks.idCounter;
             charas_ = blocks.charas;
             moves_ = BlockCharaMoves();
         }
         return *index_;
     }
+    BoxGrid& Cells() { return cells_; }  // the same by cells (after Of)
 
   private:
     std::optional<SettleIndex> index_;
+    BoxGrid cells_;
     std::vector<RectD> swept_;
     uint32_t idCounter_ = 0;
     size_t charas_ = 0;
@@ -2169,8 +2181,10 @@ class StandingSolids::Filed {
 
 int CollideSolids(StageRun& run, cChara& obj) {
     const StandingSolids* standing = run.blockCharas.standing;
-    return Collide({run, nullptr, nullptr, nullptr, standing ? &standing->Files().Of(run) : nullptr},
-                   obj);
+    if (!standing) return Collide({run}, obj);
+    StandingSolids::Filed& filed = standing->Files();
+    const SettleIndex& index = filed.Of(run);
+    return Collide({run, nullptr, nullptr, nullptr, &index, nullptr, true, &filed.Cells()}, obj);
 }
 
 StandingSolids::StandingSolids(StageRun& run)

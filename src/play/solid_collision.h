@@ -19,8 +19,8 @@ class cStageChara;
 // map wall; a solid put onto it at once (a warp) puts it out across their least overlap.
 int CollideSolids(StageRun& run, cChara& obj);
 // While one lives, CollideSolids looks for the block characters an object can meet among
-// those filed by the columns each swept in the step to where it stands, filed again once
-// one has moved (BlockCharaMoves) or the list has changed, instead of walking them all: the
+// those filed by the cells each swept in the step to where it stands, filed again once one
+// has moved (BlockCharaMoves) or the list has changed, instead of walking them all: the
 // same ones, in the same order. For the walk after the block characters have settled, in
 // which they stand still but for a command now and then; elsewhere (a test that moves
 // solids by hand among them) CollideSolids walks them all.
