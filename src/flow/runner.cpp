@@ -275,6 +275,14 @@ int RunFlowRun(cFlowRun& run, cChara& chara) {
 }
 
 void StartFlowsByTrigger(cChara& chara, uint32_t trigger, cChara* other, int group) {
+    // Most triggers find no flow of theirs (a touch, a ride, each step): then nothing starts,
+    // and with no flow waiting for its removal the walk below leaves all as it was.
+    const auto ofTrigger = [&](const cFlowRun& run) {
+        return run.m_pFlow && static_cast<uint8_t>(run.m_pFlow->m_nTrigger) == trigger;
+    };
+    if (!chara.m_bRemovePending &&
+        std::none_of(chara.m_vFlowRuns.begin(), chara.m_vFlowRuns.end(), ofTrigger))
+        return;
     CurrentRunScope keep;
     PlayState& state = Play().State();
     state.currentChara = &chara;

@@ -21,6 +21,8 @@ constexpr uint32_t kInArea = 0;  // derived word 0: in the appearance area this 
 // The character's group in the wake table; a damaged group number wakes group 0.
 constexpr const char* kGroupSite = "stage chara group";
 
+uint64_t g_blockCharaMoves = 0;  // BlockCharaMoves
+
 }  // namespace
 
 // ---- Rectangles ------------------------------------------------------------------------
@@ -79,10 +81,16 @@ void cStageChara::ScaleRects(int32_t factor) {
 
 void cStageChara::UpdateRectsX() {
     UpdateBoxesX(*this);
+    if (m_Def.m_bBlockChara) ++g_blockCharaMoves;
 }
 
 void cStageChara::UpdateRectsY() {
     UpdateBoxesY(*this);
+    if (m_Def.m_bBlockChara) ++g_blockCharaMoves;
+}
+
+uint64_t BlockCharaMoves() {
+    return g_blockCharaMoves;
 }
 
 void cStageChara::CopyFrom(const cChara& source) {

@@ -124,6 +124,11 @@ class cStageChara : public cChara {
     RestMark m_Rest;
 };
 
+// Moves of block characters counted from the program's start: every move of one ends in
+// ClampX / ClampY, which has its body rectangles follow it. What stage play files by where
+// the block characters stand holds while the count stays.
+uint64_t BlockCharaMoves();
+
 // Box and step helpers shared with the player.
 int32_t CharaFrameFactorR();                    // the integer frame-rate factor R, at least 1
 int32_t CharaSizeFactor(const cCharaDef& def);  // the definition's size factor, at least 1

@@ -301,6 +301,8 @@ Step CharasStep(Frame& f, bool afterHero) {
     if (!afterHero) {
         result = BlockCharasStep(f);
     } else {
+        // The block characters have settled: those after the hero find them where they stand.
+        const StandingSolids standing(f.run);
         ForEachAwake(f.run, f.run.rest, [&](cStageChara& c) {
             if (!TakesStep(f, c, true)) return true;
             result = CharaStep(f, c);

@@ -18,6 +18,8 @@
 #include "data/global_data.h"
 #include "objects/chara.h"
 #include "objects/map_cell.h"
+#include "objects/stage_chara.h"
+#include "play/box_grid.h"
 #include "play/map_collision.h"
 #include "play/stage_run.h"
 
@@ -220,10 +222,15 @@ using Neighbours = std::vector<std::pair<uint32_t, uint32_t>>;
 class LiftRoom {
   public:
     LiftRoom(const std::vector<cStageChara*>& list, const std::vector<RectD>& rects)
-        : list_(list), rects_(rects), room_(list.size(), std::nan("")), byLeft_(list.size()) {
+        : list_(list),
+          rects_(rects),
+          room_(list.size(), std::nan("")),
+          byLeft_(list.size()),
+          prev_(list.size()) {
         for (size_t i = 0; i < list.size(); ++i) {
             byLeft_[i] = i;
             widest_ = std::max(widest_, rects[i].right - rects[i].left);
+            prev_[i] = list[i]->m_rcPrevStep;
         }
         std::sort(byLeft_.begin(), byLeft_.end(),
                   [&](size_t a, size_t b) { return rects[a].left < rects[b].left; });
@@ -238,6 +245,7 @@ class LiftRoom {
     // The list by left edge, and the widest body: those sharing a column are looked up.
     std::vector<size_t> byLeft_;
     double widest_ = 0.0;
+    std::vector<RectD> prev_;  // where each stood at the step's start, side by side
 };
 
 // Where an object meets the solids: where they stand, or, while the block characters
@@ -265,8 +273,11 @@ class SettleIndex {
         first_ = std::floor(lo / kDots);
         last_ = std::floor(hi / kDots) - first_;
         columns_.resize(static_cast<size_t>(last_) + 1);
+        // (A body of no width has its right edge left of its left one: filed over both.)
         for (size_t i = 0; i < swept.size(); ++i)
-            for (size_t c = Column(swept[i].left), e = Column(swept[i].right); c <= e; ++c)
+            for (size_t c = Column(std::min(swept[i].left, swept[i].right)),
+                        e = Column(std::max(swept[i].left, swept[i].right));
+                 c <= e; ++c)
                 columns_[c].push_back(static_cast<uint32_t>(i));
     }
 
@@ -347,6 +358,9 @@ struct Solids {
     // Whether any of them is a solid that does not stop at solids (while they settle, the
     // only ones that can box one in).
     bool unstopped = true;
+    // Outside a settling (StandingSolids): the same filed by the cells each swept to where it
+    // stands, where those near an object are looked for (`index` lends the lists).
+    BoxGrid* cells = nullptr;
 
     // Whether the object and the solid were settled side by side.
     bool Beside(const cChara& obj, const cStageChara& s) const {
@@ -424,9 +438,13 @@ void ForEachSolidNear(const Solids& at, const cChara& obj, Fn fn, bool loads = f
                          mine.bottom + 2.0 + down};
     const std::vector<cStageChara*>& list = BlockCharas(at.run);
     const bool swept = at.swept && at.swept->size() == list.size();
-    // Only those filed in the columns of the reach can overlap it.
-    const Lent among(swept ? at.index : nullptr);
-    if (among.get()) at.index->Near(reach.left, reach.right, *among);
+    // Only those filed in the columns of the reach can overlap it (outside a settling, those
+    // filed in its cells by where they swept to where they stand: see StandingSolids).
+    const Lent among(swept || !at.moved ? at.index : nullptr);
+    if (among.get() && at.cells)
+        at.cells->Candidates(reach, 0, *among);
+    else if (among.get())
+        at.index->Near(reach.left, reach.right, *among);
     ForEachSolidIf(
         at, obj,
         [&](size_t i, const RectD& r) {
@@ -460,6 +478,10 @@ void Holds(const Solids& at, const cChara& obj, const RectD& me, double& left, d
 double Room(const Solids& at, const cChara& obj) {
     if (!at.room) return -kInf;
     const std::vector<cStageChara*>& list = BlockCharas(at.run);
+    // Found by its id (the first with it), else in the list.
+    if (const size_t i = at.index ? at.index->Of(obj.m_nId) : list.size();
+        i < list.size() && list[i] == &obj)
+        return at.room->Of(i);
     const auto it = std::find(list.begin(), list.end(), &obj);
     return it != list.end() ? at.room->Of(size_t(it - list.begin())) : -kInf;
 }
@@ -1136,6 +1158,7 @@ bool PartsLeft(const SideMover& a, const SideMover& b) {
 // it stands at, stopped at the first wall on its way as the map stops it (it stands where
 // it stood when that is behind `from`).
 double WallClear(cStageChara& c, double from, double to) {
+    if (to == from) return from;  // (asked to go nowhere, it is not moved to look)
     const double was = c.m_dX;
     double x = to;
     for (int cells = 0; cells < 4 && x != from; ++cells) {
@@ -2148,8 +2171,54 @@ void PushOut(const Solids& at, cChara& obj, int axis) {
 
 }  // namespace
 
+// The block characters filed by what each swept in the step to where it stands (by columns
+// and by cells), with what they were filed at: the list's counts and the moves counted.
+class StandingSolids::Filed {
+  public:
+    // The filing of the list as it stands now, filed again when it has changed.
+    const SettleIndex& Of(StageRun& run) {
+        const std::vector<cStageChara*>& list = BlockCharas(run);
+        const BlockCharaList& blocks = run.blockCharas;
+        if (!index_ || idCounter_ != blocks.idCounter || charas_ != blocks.charas ||
+            moves_ != BlockCharaMoves()) {
+            swept_.clear();
+            for (const cStageChara* s : list) swept_.push_back(Swept(s->m_rcPrevStep, RectOf(*s)));
+            index_.emplace(list, swept_);
+            cells_.Reset();
+            for (const RectD& r : swept_) cells_.Add(r);
+            cells_.Build();
+            idCounter_ = blocks.idCounter;
+            charas_ = blocks.charas;
+            moves_ = BlockCharaMoves();
+        }
+        return *index_;
+    }
+    BoxGrid& Cells() { return cells_; }  // the same by cells (after Of)
+
+  private:
+    std::optional<SettleIndex> index_;
+    BoxGrid cells_;
+    std::vector<RectD> swept_;
+    uint32_t idCounter_ = 0;
+    size_t charas_ = 0;
+    uint64_t moves_ = 0;
+};
+
 int CollideSolids(StageRun& run, cChara& obj) {
-    return Collide({run}, obj);
+    const StandingSolids* standing = run.blockCharas.standing;
+    if (!standing) return Collide({run}, obj);
+    StandingSolids::Filed& filed = standing->Files();
+    const SettleIndex& index = filed.Of(run);
+    return Collide({run, nullptr, nullptr, nullptr, &index, nullptr, true, &filed.Cells()}, obj);
+}
+
+StandingSolids::StandingSolids(StageRun& run)
+    : run_(run), outer_(run.blockCharas.standing), filed_(std::make_unique<Filed>()) {
+    run.blockCharas.standing = this;
+}
+
+StandingSolids::~StandingSolids() {
+    if (run_.blockCharas.standing == this) run_.blockCharas.standing = outer_;
 }
 
 namespace {
@@ -2189,12 +2258,13 @@ double LiftRoom::Of(size_t i) {
                               [&](size_t j, double x) { return rects_[j].left < x; });
     for (; k != byLeft_.end() && rects_[*k].left < me.right + 1.0; ++k) {
         const size_t j = *k;
-        const cStageChara& a = *list_[j];
-        if (j == i || !ShareColumns(rects_[j], me) || !IsSolid(a) ||
-            !(StopsAtSolids(a) || PassesBlocks(a)) ||
-            StoodAt(a.m_rcPrevStep, c.m_rcPrevStep) != Stood::kOverUnder ||
-            TwiceCentreY(a.m_rcPrevStep) >= TwiceCentreY(c.m_rcPrevStep))
+        // (Where they stood first: most near it are not over it.)
+        if (j == i || !ShareColumns(rects_[j], me) ||
+            StoodAt(prev_[j], prev_[i]) != Stood::kOverUnder ||
+            TwiceCentreY(prev_[j]) >= TwiceCentreY(prev_[i]))
             continue;
+        const cStageChara& a = *list_[j];
+        if (!IsSolid(a) || !(StopsAtSolids(a) || PassesBlocks(a))) continue;
         const double bottom = a.m_bGravityOff ? std::max(rects_[j].bottom, a.m_rcPrevStep.bottom)
                                               : Of(j) + (rects_[j].bottom - rects_[j].top);
         room = std::max(room, std::floor(bottom) + 1.0);

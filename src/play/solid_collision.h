@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class StageRun;
@@ -17,6 +18,27 @@ class cStageChara;
 // touched, and of standing on one when it lands on one. No side push carries it through a
 // map wall; a solid put onto it at once (a warp) puts it out across their least overlap.
 int CollideSolids(StageRun& run, cChara& obj);
+// While one lives, CollideSolids looks for the block characters an object can meet among
+// those filed by the cells each swept in the step to where it stands, filed again once one
+// has moved (BlockCharaMoves) or the list has changed, instead of walking them all: the
+// same ones, in the same order. For the walk after the block characters have settled, in
+// which they stand still but for a command now and then; elsewhere (a test that moves
+// solids by hand among them) CollideSolids walks them all.
+class StandingSolids {
+  public:
+    explicit StandingSolids(StageRun& run);
+    ~StandingSolids();
+    StandingSolids(const StandingSolids&) = delete;
+    StandingSolids& operator=(const StandingSolids&) = delete;
+
+    class Filed;  // solid_collision.cpp
+    Filed& Files() const { return *filed_; }
+
+  private:
+    StageRun& run_;
+    StandingSolids* outer_;  // the one this one stands in for while it lives
+    std::unique_ptr<Filed> filed_;
+};
 // The block characters that moved in this logic step, settled against one another as
 // CollideSolids settles one object, each meeting the others where they stood once all of
 // them had moved (none where another's settling put it): what a meeting gives is the same

@@ -18,6 +18,7 @@
 #include "play/resting.h"
 #include "objects/scroll.h"
 
+class StandingSolids;
 class cStage;
 
 // The play rules a stage start takes from the project and the stage. Which stored value
@@ -70,6 +71,8 @@ struct BlockCharaList {
     std::vector<cStageChara*> list;
     uint32_t idCounter = 0;
     size_t charas = static_cast<size_t>(-1);
+    // While one lives, the same filed by where they stand (solid_collision.h); else null.
+    StandingSolids* standing = nullptr;
 };
 
 class StageRun final : public PlayContext {
