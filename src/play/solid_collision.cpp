@@ -2272,6 +2272,10 @@ cStageChara& Footing(StageRun& run, cChara& rider, cStageChara& ridden,
 void RideSolid(StageRun& run, cChara& obj) {
     if (obj.m_bGravityOff) return;
     if (!obj.Rides()) {
+        // The pace it walked off a block character at carries it while it falls: come down
+        // onto the map's floor (drawn on it, as a landing puts it), it stands, carried no
+        // further.
+        if (obj.FloorUnderFeet()) obj.SetPace(0.0);
         obj.m_dVX += obj.Pace();
         return;
     }
