@@ -1439,7 +1439,15 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
     for (size_t i = 0; i < ms.size(); ++i) {
         cStageChara& c = *ms[i].c;
         const double x = ms[i].x;
-        if (x != c.m_dX) SlideX(c, x);
+        if (x != c.m_dX) {
+            SlideX(c, x);
+            // Held short of its move along x, it came down (or rose) where it stands now:
+            // into a floor under it there (a ceiling over it), which it lands on (meets), as
+            // had it moved so far before it came down. (A wall it is held in at the height
+            // it stood at puts it out aside.)
+            if (!c.m_bGravityOff && c.CornerCellsSolid() && !MapHoldsAt(c, c.m_rcPrevStep.top))
+                RecheckMapY(run, c);
+        }
         // Its ride was taken where what carries it stood before: it has gone with it since,
         // at the pace it was carried at (which it keeps if it walks off).
         if (carried[i] != 0.0) {
