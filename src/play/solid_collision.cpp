@@ -2031,9 +2031,10 @@ int Collide(const Solids& at, cChara& obj) {
             if (!settling) return Apply(o, m, s, r, Classify(m, s, r, s.m_rcPrevStep, met), r);
             const RectD now = drawn(r), prev = drawn(s.m_rcPrevStep);
             // Placed inside one that stands still (or warped or summoned so), it parts aside,
-            // unpressed.
-            if (StoodAt(seen.mePrev, prev) == Stood::kInside && prev.left == now.left &&
-                prev.top == now.top) {
+            // unpressed; so does one drawn a dot column into it at the step's start (held
+            // there by those beside it as it parted): a solid that stands still presses none.
+            if (StoodAt(seen.mePrev, prev) != Stood::kOverUnder &&
+                ShareColumns(seen.mePrev, prev) && prev.left == now.left && prev.top == now.top) {
                 Meeting k = ByPlace(seen, s, now);
                 k.parts = true;
                 return Apply(o, m, s, r, k, now);
