@@ -1732,7 +1732,15 @@ void Land(Outcome& o, const Mover& m, cStageChara& s, const RectD& r, double top
 
 // The solid over the object: it stops a rise, and one coming down presses on the head.
 void Head(Outcome& o, const Mover& m, const cStageChara& s, const RectD& r, bool pressed) {
-    if (pressed || r.top > s.m_rcPrevStep.top) o.contact[kTop] = true;
+    // One that stops at solids coming down is stopped in its own turn by what holds the
+    // object: it presses the object only onto a solid that passes through blocks carrying it
+    // up (from below, as under a landing, one that stops at solids only carries it).
+    bool presses = r.top > s.m_rcPrevStep.top;
+    if (presses && m.at.moved && StopsAtSolids(s)) {
+        const cStageChara* under = m.obj.Rides() ? FindSolid(m.at.run, m.obj.RiddenId()) : nullptr;
+        presses = under && !StopsAtSolids(*under) && under->m_dY < under->m_rcPrevStep.top;
+    }
+    if (pressed || presses) o.contact[kTop] = true;
     if (StopsRiseFirst(r, s.m_dVY, o.c.top, o.topVelocity)) {
         o.c.top = r.bottom + 1.0;
         o.topVelocity = s.m_dVY;
