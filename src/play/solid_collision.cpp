@@ -724,7 +724,9 @@ void PressOnHeld(const Solids& at, cChara& obj, const RectD& before) {
         const double held = std::max(HeldBelow(at, obj, before), before.top);
         if (obj.m_dY > held) SetY(obj, held), pressed = true;
     } else {
-        const double held = std::min(HeldAbove(at, obj, before), before.top);
+        // Lifted, it lifts its loads no further than they may go (as its own rise does).
+        const double held =
+            std::min(std::max(HeldAbove(at, obj, before), Room(at, obj)), before.top);
         if (obj.m_dY < held) SetY(obj, held), pressed = true;
     }
     const RectD me = Drawn(RectOf(obj));
