@@ -1443,10 +1443,11 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
         const double x = ms[i].x;
         if (x != c.m_dX) {
             SlideX(c, x);
-            // Held short of its move along x, it came down (or rose) where it stands now:
-            // into a floor under it there (a ceiling over it), which it lands on (meets), as
-            // had it moved so far before it came down. (A wall it is held in at the height
-            // it stood at puts it out aside.)
+            // Put elsewhere along x than its move took it (held short, parted, or stopped
+            // with what carries it), it came down (or rose) where it stands now: into a floor
+            // under it there (a ceiling over it), which it lands on (meets), as had it moved
+            // so far before it came down. (A wall it is in at the height it stood at puts it
+            // out aside.)
             if (!c.m_bGravityOff && c.CornerCellsSolid() && !MapHoldsAt(c, c.m_rcPrevStep.top))
                 RecheckMapY(run, c);
         }
