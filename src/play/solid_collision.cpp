@@ -1613,6 +1613,13 @@ Meeting ClassifyBlocks(Mover& m, const cStageChara& s, const RectD& r, Met met) 
     const RectD now = RectOf(s);
     if (stood == Stood::kInside) return above ? Landing(Meets::kLanding, now) : Meeting{};
     if (!ShareColumns(m.me, now)) return {};
+    // Come down beside it into its top row at the same pace across, it shares a dot column
+    // with it only as the two round to their dots: it slides past its side, never put back
+    // up onto it.
+    if (above && TruncToInt32(m.mePrev.bottom) >= TruncToInt32(prev.top) &&
+        !ShareColumns(m.mePrev, prev) &&
+        std::fabs((m.me.left - now.left) - (m.mePrev.left - prev.left)) <= kRounding)
+        return {};
     if (above)
         return TruncToInt32(m.me.bottom) + 1 >= TruncToInt32(now.top) || m.OverRidden(now)
                    ? Landing(Meets::kLanding, TopMet(m, now.top))
