@@ -147,6 +147,7 @@ Step Sweep(Frame& f) {
 struct Moved {
     bool done = true;     // its step ended before it met the solids
     bool remove = false;  // it left the stage: it goes once its step is over
+    bool landed = false;  // a rider that came down onto the map, keeping its pace a while
 };
 
 // A character's flows, its ride and its move through the map: the step's end when it ended
@@ -167,6 +168,7 @@ Step MoveChara(Frame& f, cStageChara& c, bool afterHero, Moved& m) {
     }
     if (const Step s = Sweep(f); s != Step::kOn) return s;
     RideSolid(run, c);
+    const double pace = c.Pace();
     bool fatal = false;
     m.remove = c.MoveX() == 4;
     fatal = CollideMapX(run, c) == 2;
@@ -178,6 +180,13 @@ Step MoveChara(Frame& f, cStageChara& c, bool afterHero, Moved& m) {
     }
     if (!fatal) fatal = CollideMapY(run, c) == 2;
     if (fatal) return FatalInStep(f, c);
+    // A block character riding another took that one's move before it came down onto the
+    // map: it keeps that pace while the block characters settle (what stops the one it
+    // rides stops it with it), and the landing ends it once they have.
+    if (!afterHero && c.Rides() && c.Pace() != pace) {
+        c.SetPace(pace);
+        m.landed = true;
+    }
     m.done = false;
     return Step::kOn;
 }
@@ -245,7 +254,7 @@ Step BlockCharasStep(Frame& f) {
     StageRun& run = f.run;
     std::vector<const cStageChara*> stepped;
     std::vector<cStageChara*> moved;
-    std::vector<uint8_t> remove;
+    std::vector<uint8_t> remove, landed;
     std::vector<cStageChara*> waiting;
     Step result = Step::kOn;
     const auto step = [&](cStageChara& c) {
@@ -255,6 +264,7 @@ Step BlockCharasStep(Frame& f) {
         if (m.done) return;
         moved.push_back(&c);
         remove.push_back(m.remove ? 1 : 0);
+        landed.push_back(m.landed ? 1 : 0);
     };
     ForEachAwake(run, run.rest, [&](cStageChara& c) {
         if (!TakesStep(f, c, false)) return true;
@@ -284,6 +294,8 @@ Step BlockCharasStep(Frame& f) {
     }
     if (result == Step::kNoDraw || moved.empty()) return result;
     const std::vector<int> collided = SettleBlockCharas(run, moved);
+    for (size_t i = 0; i < moved.size(); ++i)
+        if (landed[i]) moved[i]->SetPace(0.0);
     std::vector<uint8_t> squeezed(moved.size());
     for (size_t i = 0; i < moved.size(); ++i)
         squeezed[i] = RecheckSqueezed(run, *moved[i], collided[i]) ? 1 : 0;

@@ -752,7 +752,9 @@ void PressOnHeld(const Solids& at, cChara& obj, const RectD& before) {
         const double held = std::max(HeldBelow(at, obj, before), before.top);
         if (obj.m_dY > held) SetY(obj, held), pressed = true;
     } else {
-        const double held = std::min(HeldAbove(at, obj, before), before.top);
+        // Lifted, it lifts its loads no further than they may go (as its own rise does).
+        const double held =
+            std::min(std::max(HeldAbove(at, obj, before), Room(at, obj)), before.top);
         if (obj.m_dY < held) SetY(obj, held), pressed = true;
     }
     const RectD me = Drawn(RectOf(obj));
@@ -1486,7 +1488,16 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
     for (size_t i = 0; i < ms.size(); ++i) {
         cStageChara& c = *ms[i].c;
         const double x = ms[i].x;
-        if (x != c.m_dX) SlideX(c, x);
+        if (x != c.m_dX) {
+            SlideX(c, x);
+            // Put elsewhere along x than its move took it (held short, parted, or stopped
+            // with what carries it), it came down (or rose) where it stands now: into a floor
+            // under it there (a ceiling over it), which it lands on (meets), as had it moved
+            // so far before it came down. (A wall it is in at the height it stood at puts it
+            // out aside.)
+            if (!c.m_bGravityOff && c.CornerCellsSolid() && !MapHoldsAt(c, c.m_rcPrevStep.top))
+                RecheckMapY(run, c);
+        }
         // Its ride was taken where what carries it stood before: it has gone with it since,
         // at the pace it was carried at (which it keeps if it walks off).
         if (carried[i] != 0.0) {
@@ -1649,6 +1660,13 @@ Meeting ClassifyBlocks(Mover& m, const cStageChara& s, const RectD& r, Met met) 
     const RectD now = RectOf(s);
     if (stood == Stood::kInside) return above ? Landing(Meets::kLanding, now) : Meeting{};
     if (!ShareColumns(m.me, now)) return {};
+    // Come down beside it into its top row at the same pace across, it shares a dot column
+    // with it only as the two round to their dots: it slides past its side, never put back
+    // up onto it.
+    if (above && TruncToInt32(m.mePrev.bottom) >= TruncToInt32(prev.top) &&
+        !ShareColumns(m.mePrev, prev) &&
+        std::fabs((m.me.left - now.left) - (m.mePrev.left - prev.left)) <= kRounding)
+        return {};
     if (above)
         return TruncToInt32(m.me.bottom) + 1 >= TruncToInt32(now.top) || m.OverRidden(now)
                    ? Landing(Meets::kLanding, TopMet(m, now.top))
@@ -1772,7 +1790,15 @@ void Land(Outcome& o, const Mover& m, cStageChara& s, const RectD& r, double top
 
 // The solid over the object: it stops a rise, and one coming down presses on the head.
 void Head(Outcome& o, const Mover& m, const cStageChara& s, const RectD& r, bool pressed) {
-    if (pressed || r.top > s.m_rcPrevStep.top) o.contact[kTop] = true;
+    // One that stops at solids coming down is stopped in its own turn by what holds the
+    // object: it presses the object only onto a solid that passes through blocks carrying it
+    // up (from below, as under a landing, one that stops at solids only carries it).
+    bool presses = r.top > s.m_rcPrevStep.top;
+    if (presses && m.at.moved && StopsAtSolids(s)) {
+        const cStageChara* under = m.obj.Rides() ? FindSolid(m.at.run, m.obj.RiddenId()) : nullptr;
+        presses = under && !StopsAtSolids(*under) && under->m_dY < under->m_rcPrevStep.top;
+    }
+    if (pressed || presses) o.contact[kTop] = true;
     if (StopsRiseFirst(r, s.m_dVY, o.c.top, o.topVelocity)) {
         o.c.top = r.bottom + 1.0;
         o.topVelocity = s.m_dVY;
@@ -2071,9 +2097,10 @@ int Collide(const Solids& at, cChara& obj) {
             if (!settling) return Apply(o, m, s, r, Classify(m, s, r, s.m_rcPrevStep, met), r);
             const RectD now = drawn(r), prev = drawn(s.m_rcPrevStep);
             // Placed inside one that stands still (or warped or summoned so), it parts aside,
-            // unpressed.
-            if (StoodAt(seen.mePrev, prev) == Stood::kInside && prev.left == now.left &&
-                prev.top == now.top) {
+            // unpressed; so does one drawn a dot column into it at the step's start (held
+            // there by those beside it as it parted): a solid that stands still presses none.
+            if (StoodAt(seen.mePrev, prev) != Stood::kOverUnder &&
+                ShareColumns(seen.mePrev, prev) && prev.left == now.left && prev.top == now.top) {
                 Meeting k = ByPlace(seen, s, now);
                 k.parts = true;
                 return Apply(o, m, s, r, k, now);
@@ -2367,6 +2394,10 @@ cStageChara& Footing(StageRun& run, cChara& rider, cStageChara& ridden,
 void RideSolid(StageRun& run, cChara& obj) {
     if (obj.m_bGravityOff) return;
     if (!obj.Rides()) {
+        // The pace it walked off a block character at carries it while it falls: come down
+        // onto the map's floor (drawn on it, as a landing puts it), it stands, carried no
+        // further.
+        if (obj.FloorUnderFeet()) obj.SetPace(0.0);
         obj.m_dVX += obj.Pace();
         return;
     }
