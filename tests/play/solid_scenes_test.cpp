@@ -617,7 +617,7 @@ bool Play::Carried(size_t k, double& least, double& most) const {
     for (size_t j = 0; j < who.size(); ++j) {
         const auto on = [&](const std::vector<Seen>& at) {
             const Box &me = at[k].box, &o = at[j].box;
-            return j != k && at[j].present && std::min(me.r, o.r) - std::max(me.l, o.l) >= 0.0 &&
+            return j != k && at[j].present && ShareColumns(me, o) &&
                    Dot(me.b) + 1 == Dot(o.t);
         };
         if (!now_[j].present || !prev_[j].present || !on(prev_)) continue;
@@ -857,9 +857,10 @@ void Play::Run() {
     for (std::vector<Seen>& seen : frames) seen.resize(who.size());
     // 3. Piled or pressed, none shivers: no A, B, A of its drawn place in three frames where
     // nothing that passes through blocks touches its heap and all it stands on stands still
-    // (what carries it may carry it to and fro).
+    // (what carries it may carry it to and fro, along the way it moves itself: one walking
+    // under it carries it across, never up and down).
     const auto drawn = [](const Box& x) { return std::pair(Dot(x.l), Dot(x.t)); };
-    const auto carriedToAndFro = [&](size_t k, size_t f) {
+    const auto carriedToAndFro = [&](size_t k, size_t f, bool across, bool upDown) {
         std::vector<uint8_t> seen(who.size());
         std::vector<size_t> todo{k};
         while (!todo.empty()) {
@@ -871,10 +872,12 @@ void Play::Run() {
                 for (size_t g = f - 2; g <= f; ++g) {
                     const Seen &me = frames[g][i], &o = frames[g][j];
                     if (!me.present || !o.present) continue;
-                    under = under || (Dot(me.box.b) + 1 == Dot(o.box.t) &&
-                                      std::min(me.box.r, o.box.r) >= std::max(me.box.l, o.box.l));
-                    moved = moved || !frames[f - 2][j].present ||
-                            drawn(o.box) != drawn(frames[f - 2][j].box);
+                    under = under ||
+                            (Dot(me.box.b) + 1 == Dot(o.box.t) && ShareColumns(me.box, o.box));
+                    const Seen& was = frames[f - 2][j];
+                    moved = moved || !was.present ||
+                            (across && drawn(o.box).first != drawn(was.box).first) ||
+                            (upDown && drawn(o.box).second != drawn(was.box).second);
                 }
                 if (!under) continue;
                 if (moved) return true;
@@ -890,7 +893,9 @@ void Play::Run() {
             if (!StopsAtSolids(who[k].kind) || !a.present || !b.present || !c.present) continue;
             if (drawn(a.box) != drawn(c.box) || drawn(a.box) == drawn(b.box)) continue;
             if (ReachesPasser(k, frames[f - 1], frames[f]) ||
-                ReachesPasser(k, frames[f - 2], frames[f - 1]) || carriedToAndFro(k, f))
+                ReachesPasser(k, frames[f - 2], frames[f - 1]) ||
+                carriedToAndFro(k, f, drawn(a.box).first != drawn(b.box).first,
+                                drawn(a.box).second != drawn(b.box).second))
                 continue;
             const auto at = [&](const Box& x) {
                 return "(" + std::to_string(drawn(x).first) + ", " +
