@@ -1963,8 +1963,13 @@ void FollowCarrier(const Solids& at, cChara& obj) {
             took > 0.0
                 ? std::max(std::clamp(took + cut, 0.0, took) - took, -std::clamp(kept, 0.0, took))
                 : std::min(std::clamp(took + cut, took, 0.0) - took, -std::clamp(kept, took, 0.0));
+        // Held by those beside it in every row it stands in on the way down onto it, where
+        // it follows it (its bottom's dot row right over that one's top row).
+        RectD me = RectOf(obj);
+        me.bottom =
+            std::max(me.bottom, std::floor(s.m_dY) - 1.0 + (me.bottom - std::floor(me.bottom)));
         double left = -kInf, right = kInf;
-        Holds(at, obj, RectOf(obj), left, right);
+        Holds(at, obj, me, left, right);
         const double x =
             std::clamp(obj.m_dX + given, std::min(left, obj.m_dX), std::max(right, obj.m_dX));
         const double from = obj.m_dX;
