@@ -783,6 +783,8 @@ int CollideMoved(const Solids& at, cChara& obj) {
             SetY(obj, std::min(room, obj.m_rcPrevStep.top));
         }
     }
+    // Where it stands stopped there: pushed on from there, it is held beyond.
+    const RectD stopped = RectOf(obj);
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
         if (settling && StopsAtSolids(s)) return;
         touch(s, r);
@@ -850,7 +852,7 @@ int CollideMoved(const Solids& at, cChara& obj) {
             SlideX(obj, c.right);
         } else {
             PushOut(at, obj, 1);
-            if (settling) PressOnHeld(at, obj, before);
+            if (settling) PressOnHeld(at, obj, stopped);
         }
     }
     if (c.hasBottom()) {
