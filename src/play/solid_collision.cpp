@@ -1957,7 +1957,16 @@ int Commit(const Mover& m, Outcome& o) {
 void FollowCarrier(const Solids& at, cChara& obj) {
     if (!at.moved || !obj.Rides()) return;
     ForEachSolidRidden(at, obj, [&](cStageChara& s, const RectD& r) {
-        if (!RidesOn(obj, s) || !StopsAtSolids(s) || s.m_dX == r.left) return;
+        if (!RidesOn(obj, s) || !StopsAtSolids(s)) return;
+        // Lifted by it, and it was stopped short of its rise: it gives back what that one
+        // did not rise (it rises with what carries it, no further).
+        if (s.m_dY > r.top && obj.m_dY < obj.m_rcPrevStep.top) {
+            SetY(obj, std::min(obj.m_dY + (s.m_dY - r.top), obj.m_rcPrevStep.top));
+            RectD ridden = obj.RiddenRect();
+            ridden.top += s.m_dY - r.top, ridden.bottom += s.m_dY - r.top;
+            obj.TakeRiddenMove(ridden);
+        }
+        if (s.m_dX == r.left) return;
         const double took = obj.Pace(), cut = s.m_dX - r.left;
         // Held short of it beside others, it kept no more of it than it moved in the step.
         const double kept = obj.m_dX - obj.m_rcPrevStep.left;
