@@ -438,11 +438,13 @@ bool StopsAtSolids(const cChara& s) {
 
 // Where the solids beside the object (standing at `me`) hold it (those sharing its rows,
 // not inside it): it stops there, touching them, when a solid on its other side pushes it
-// on, however far (between two that pass through blocks, it is squeezed).
+// on, however far (between two that pass through blocks, it is squeezed). One that stops at
+// solids and stood over or under it at the step's start meets it only there, never aside.
 void Holds(const Solids& at, const cChara& obj, const RectD& me, double& left, double& right) {
     if (!at.moved) return;
     ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
         if (Deep(me, r) < 1.0 - kRounding || Across(me, r) >= 1.0 - kRounding) return;
+        if (StopsAtSolids(s) && Deep(obj.m_rcPrevStep, s.m_rcPrevStep) < 1.0 + kRounding) return;
         if (ObjectLeftOf(obj, me, s, r))
             right = std::min(right, StopBeside(r, obj.m_nBodyWidth, true));
         else
