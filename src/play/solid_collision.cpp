@@ -1589,14 +1589,16 @@ double TopMet(const Mover& m, double top) {
 // the upper one goes up onto the lower one. Nothing steps up onto another.
 Meeting ClassifyBlocks(Mover& m, const cStageChara& s, const RectD& r, Met met) {
     // What it rides carries it: it stands on its top every step, where that one has settled
-    // (so a pile's rows stand on one another to the dot).
+    // (so a pile's rows stand on one another to the dot). Sharing no dot column with it
+    // any more, it has come off it aside: it is met as any other is.
     if (RidesOn(m.obj, s)) {
         const RectD now = RectOf(s);
         if (ShareColumns(m.me, now)) return Landing(Meets::kRiding, TopMet(m, now.top));
+    } else if (Ground(m, s, r, met)) {
+        // One level with it is ground alike, where it has settled: of the two it stands on
+        // the higher, whichever it came to ride first.
+        return Landing(Meets::kRiding, TopMet(m, RectOf(s).top));
     }
-    // One level with it is ground alike, where it has settled: of the two it stands on the
-    // higher, whichever it came to ride first.
-    if (Ground(m, s, r, met)) return Landing(Meets::kRiding, TopMet(m, RectOf(s).top));
     // Settled side by side: where it holds the object is asked once all have met it.
     if (m.at.Beside(m.obj, s)) return {};
     const RectD& prev = s.m_rcPrevStep;
