@@ -1919,6 +1919,18 @@ int Commit(const Mover& m, Outcome& o) {
                 obj.m_abContact[kTop] = obj.m_abContact[kBottom] = 1;
         }
     }
+    // Landed (sunk within its dot row and stood again) where a solid that passes through
+    // blocks came down into its drawn rows across its columns: pressed between that one and
+    // what it stands on, it is squeezed, never drawn inside it.
+    if (landed && at.moved && StopsAtSolids(obj)) {
+        const RectD me = Drawn(RectOf(obj));
+        ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
+            const RectD cur = Drawn(r);
+            if (!StopsAtSolids(s) && r.top > s.m_rcPrevStep.top && ShareColumns(cur, me) &&
+                cur.bottom >= me.top && TwiceCentreY(cur) < TwiceCentreY(me))
+                obj.m_abContact[kTop] = obj.m_abContact[kBottom] = 1;
+        });
+    }
     // A block character that stops at solids, pushed by a solid into the map, is held there
     // by the map and squeezed: backing out of the map would draw it inside the solid.
     if (at.moved && StopsAtSolids(obj) && obj.CornerCellsSolid()) {
