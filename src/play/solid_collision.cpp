@@ -755,6 +755,7 @@ int CollideMoved(const Solids& at, cChara& obj) {
     // them); beside them, it was settled along x.
     const bool settling = at.moved && StopsAtSolids(obj);
     double part = std::numeric_limits<double>::quiet_NaN();  // where it parts to aside
+    double partOther = part;                                 // and where on the other side
     // The solids met, for their touches: a few, kept here, or looked for again past that.
     std::array<cStageChara*, 8> touched;
     size_t touches = 0;
@@ -796,8 +797,11 @@ int CollideMoved(const Solids& at, cChara& obj) {
         // Placed inside it (or warped or summoned so), it parts aside, unpressed.
         if (settling && StoodAt(Drawn(was), Drawn(s.m_rcPrevStep)) == Stood::kInside) {
             const bool left = ObjectLeftOf(obj, RectOf(obj), s, r);
-            const double x = StopBeside(cur, w, left);
+            const double x = StopBeside(cur, w, left), y = StopBeside(cur, w, !left);
             part = std::isnan(part) ? x : left ? std::min(part, x) : std::max(part, x);
+            partOther = std::isnan(partOther) ? y
+                        : left                ? std::max(partOther, y)
+                                              : std::min(partOther, y);
             return;
         }
         if (e.left) {
@@ -823,7 +827,27 @@ int CollideMoved(const Solids& at, cChara& obj) {
             return EntryOf(s, r, obj).Any();
         });
     }
-    if (!std::isnan(part)) SlideX(obj, part);
+    if (!std::isnan(part)) {
+        // Held short of that side by those beside it or by the map, or drawn there inside
+        // another that stops at solids, it parts to the other side where none of that is.
+        double low = -kInf, high = kInf;
+        Holds(at, obj, before, low, high);
+        const auto held = [&](double x) {
+            const double was = obj.m_dX;
+            obj.m_dX = x;
+            obj.OnMovedX();
+            bool in = obj.CornerCellsSolid() != 0 || x < low || x > high;
+            const RectD there = Drawn(RectOf(obj));
+            obj.m_dX = was;
+            obj.OnMovedX();
+            ForEachSolid(at, obj, [&](cStageChara& s, const RectD&) {
+                in = in || (StopsAtSolids(s) && Drawn(RectOf(s)).Overlaps(there));
+            });
+            return in;
+        };
+        if (held(part) && !held(partOther)) part = partOther;
+        SlideX(obj, part);
+    }
     if (obj.m_nMoveKind == 2) {
         if (c.hasLeft()) obj.m_abContact[kLeft] = 1;
         if (c.hasTop()) obj.m_abContact[kTop] = 1;
