@@ -1467,7 +1467,16 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
     for (size_t i = 0; i < ms.size(); ++i) {
         cStageChara& c = *ms[i].c;
         const double x = ms[i].x;
-        if (x != c.m_dX) SlideX(c, x);
+        if (x != c.m_dX) {
+            SlideX(c, x);
+            // Held back along x where it came down into the map's floor in its move (clear
+            // there at its height at the step's start), it stands on that floor, as the map
+            // meets a move along x before one along y: it is never put out of it aside.
+            const RectD& was = c.m_rcPrevStep;
+            if (ms[i].stepped && !c.m_bGravityOff && c.m_dY > was.top && c.CornerCellsSolid() &&
+                !MapHoldsAt(c, was.top))
+                HitFloor(run, c);
+        }
         // Its ride was taken where what carries it stood before: it has gone with it since,
         // at the pace it was carried at (which it keeps if it walks off).
         if (carried[i] != 0.0) {
