@@ -1740,6 +1740,10 @@ struct Outcome {
     // Those level with the one landed on under the object's middle: it stands on them all.
     std::array<cStageChara*, 4> level;
     size_t levels = 0;
+    // Settling, the solids that pass through blocks met coming down, where they stand: a
+    // few, kept here, or looked for again past that.
+    std::array<std::pair<const cStageChara*, RectD>, 4> fell;
+    size_t falls = 0;
 };
 
 // Onto the solid's top (`top`: one the object rides may have settled since `r`).
@@ -1955,14 +1959,19 @@ int Commit(const Mover& m, Outcome& o) {
     // Landed (sunk within its dot row and stood again) where a solid that passes through
     // blocks came down into its drawn rows across its columns: pressed between that one and
     // what it stands on, it is squeezed, never drawn inside it.
-    if (landed && at.moved && StopsAtSolids(obj)) {
+    if (landed && at.moved && StopsAtSolids(obj) && o.falls > 0) {
         const RectD me = Drawn(RectOf(obj));
-        ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
+        const auto presses = [&](const cStageChara& s, const RectD& r) {
             const RectD cur = Drawn(r);
             if (!StopsAtSolids(s) && r.top > s.m_rcPrevStep.top && ShareColumns(cur, me) &&
                 cur.bottom >= me.top && TwiceCentreY(cur) < TwiceCentreY(me))
                 obj.m_abContact[kTop] = obj.m_abContact[kBottom] = 1;
-        });
+        };
+        if (o.falls <= o.fell.size()) {
+            for (size_t i = 0; i < o.falls; ++i) presses(*o.fell[i].first, o.fell[i].second);
+        } else {
+            ForEachSolidNear(at, obj, presses);
+        }
     }
     // A block character that stops at solids, pushed by a solid into the map, is held there
     // by the map and squeezed: backing out of the map would draw it inside the solid.
@@ -2086,6 +2095,10 @@ int Collide(const Solids& at, cChara& obj) {
             if (at.moved && StopsAtSolids(s))
                 return Apply(o, m, s, r, ClassifyBlocks(m, s, r, met), r);
             if (!settling) return Apply(o, m, s, r, Classify(m, s, r, s.m_rcPrevStep, met), r);
+            if (r.top > s.m_rcPrevStep.top) {
+                if (o.falls < o.fell.size()) o.fell[o.falls] = {&s, r};
+                ++o.falls;
+            }
             const RectD now = drawn(r), prev = drawn(s.m_rcPrevStep);
             // Placed inside one that stands still (or warped or summoned so), it parts aside,
             // unpressed.
