@@ -1467,16 +1467,8 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
     for (size_t i = 0; i < ms.size(); ++i) {
         cStageChara& c = *ms[i].c;
         const double x = ms[i].x;
-        if (x != c.m_dX) {
-            SlideX(c, x);
-            // Held back along x where it came down into the map's floor in its move (clear
-            // there at its height at the step's start), it stands on that floor, as the map
-            // meets a move along x before one along y: it is never put out of it aside.
-            const RectD& was = c.m_rcPrevStep;
-            if (ms[i].stepped && !c.m_bGravityOff && c.m_dY > was.top && c.CornerCellsSolid() &&
-                !MapHoldsAt(c, was.top))
-                HitFloor(run, c);
-        }
+        const bool slid = x != c.m_dX;
+        if (slid) SlideX(c, x);
         // Its ride was taken where what carries it stood before: it has gone with it since,
         // at the pace it was carried at (which it keeps if it walks off).
         if (carried[i] != 0.0) {
@@ -1486,6 +1478,14 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
             c.TakeRiddenMove(ridden);
             c.SetPace(c.Pace() + given[i]);
         }
+        // Held back along x where it came down into the map's floor in its move (clear
+        // there at its height at the step's start), it stands on that floor, as the map
+        // meets a move along x before one along y: it is never put out of it aside. (Landed
+        // on the map, it keeps no pace.)
+        const RectD& was = c.m_rcPrevStep;
+        if (slid && ms[i].stepped && !c.m_bGravityOff && c.m_dY > was.top && c.CornerCellsSolid() &&
+            !MapHoldsAt(c, was.top))
+            HitFloor(run, c);
     }
     for (const SideLink& k : links) {
         cStageChara& l = *ms[k.left].c;
