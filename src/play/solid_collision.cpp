@@ -1956,6 +1956,14 @@ int Commit(const Mover& m, Outcome& o) {
                 obj.m_abContact[kTop] = obj.m_abContact[kBottom] = 1;
         }
     }
+    // Stopped under a solid over it where what carries it, a solid that passes through blocks
+    // rising in the step, has risen into its bottom's dot row: pressed between the two.
+    if (at.moved && StopsAtSolids(obj) && !landed && c.hasTop() && obj.Rides()) {
+        if (const cStageChara* s = FindSolid(at.run, obj.RiddenId());
+            s && PassesBlocks(*s) && s->m_dY < s->m_rcPrevStep.top &&
+            std::floor(obj.m_dBottom) >= std::floor(s->m_dY))
+            obj.m_abContact[kTop] = obj.m_abContact[kBottom] = 1;
+    }
     // Landed (sunk within its dot row and stood again) where a solid that passes through
     // blocks came down into its drawn rows across its columns: pressed between that one and
     // what it stands on, it is squeezed, never drawn inside it.
