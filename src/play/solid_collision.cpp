@@ -866,9 +866,11 @@ int CollideMoved(const Solids& at, cChara& obj) {
         obj.m_abContact[kTop] = 1;
         obj.m_bPushed = 1;
         // Onto one that holds it: pressed against it, and stopped there.
-        const double held = HeldBelow(at, obj, RectOf(obj));
+        const RectD pushed = RectOf(obj);
+        const double held = HeldBelow(at, obj, pushed);
         if (c.top > held) obj.m_abContact[kBottom] = 1;
         SetY(obj, std::min(c.top, std::max(held, obj.m_dY)));
+        if (settling) PressOnHeld(at, obj, pushed);
     }
     if (c.hasRight()) {
         obj.m_dAX = 0.0;
