@@ -462,11 +462,13 @@ bool StopsAtSolids(const cChara& s) {
 
 // Where the solids beside the object (standing at `me`) hold it (those sharing its rows,
 // not inside it): it stops there, touching them, when a solid on its other side pushes it
-// on, however far (between two that pass through blocks, it is squeezed).
+// on, however far (between two that pass through blocks, it is squeezed). One that stops at
+// solids and stood over or under it at the step's start meets it only there, never aside.
 void Holds(const Solids& at, const cChara& obj, const RectD& me, double& left, double& right) {
     if (!at.moved) return;
     ForEachSolid(at, obj, [&](cStageChara& s, const RectD& r) {
         if (Deep(me, r) < 1.0 - kRounding || Across(me, r) >= 1.0 - kRounding) return;
+        if (StopsAtSolids(s) && Deep(obj.m_rcPrevStep, s.m_rcPrevStep) < 1.0 + kRounding) return;
         if (ObjectLeftOf(obj, me, s, r))
             right = std::min(right, StopBeside(r, obj.m_nBodyWidth, true));
         else
@@ -783,6 +785,7 @@ int CollideMoved(const Solids& at, cChara& obj) {
     // them); beside them, it was settled along x.
     const bool settling = at.moved && StopsAtSolids(obj);
     double part = std::numeric_limits<double>::quiet_NaN();  // where it parts to aside
+    double partOther = part;                                 // and where on the other side
     // The solids met, for their touches: a few, kept here, or looked for again past that.
     std::array<cStageChara*, 8> touched;
     size_t touches = 0;
@@ -813,6 +816,8 @@ int CollideMoved(const Solids& at, cChara& obj) {
             SetY(obj, std::min(room, obj.m_rcPrevStep.top));
         }
     }
+    // Where it stands stopped there: pushed on from there, it is held beyond.
+    const RectD stopped = RectOf(obj);
     ForEachSolidNear(at, obj, [&](cStageChara& s, const RectD& r) {
         if (settling && StopsAtSolids(s)) return;
         touch(s, r);
@@ -822,8 +827,11 @@ int CollideMoved(const Solids& at, cChara& obj) {
         // Placed inside it (or warped or summoned so), it parts aside, unpressed.
         if (settling && StoodAt(Drawn(was), Drawn(s.m_rcPrevStep)) == Stood::kInside) {
             const bool left = ObjectLeftOf(obj, RectOf(obj), s, r);
-            const double x = StopBeside(cur, w, left);
+            const double x = StopBeside(cur, w, left), y = StopBeside(cur, w, !left);
             part = std::isnan(part) ? x : left ? std::min(part, x) : std::max(part, x);
+            partOther = std::isnan(partOther) ? y
+                        : left                ? std::max(partOther, y)
+                                              : std::min(partOther, y);
             return;
         }
         if (e.left) {
@@ -849,7 +857,27 @@ int CollideMoved(const Solids& at, cChara& obj) {
             return EntryOf(s, r, obj).Any();
         });
     }
-    if (!std::isnan(part)) SlideX(obj, part);
+    if (!std::isnan(part)) {
+        // Held short of that side by those beside it or by the map, or drawn there inside
+        // another that stops at solids, it parts to the other side where none of that is.
+        double low = -kInf, high = kInf;
+        Holds(at, obj, before, low, high);
+        const auto held = [&](double x) {
+            const double was = obj.m_dX;
+            obj.m_dX = x;
+            obj.OnMovedX();
+            bool in = obj.CornerCellsSolid() != 0 || x < low || x > high;
+            const RectD there = Drawn(RectOf(obj));
+            obj.m_dX = was;
+            obj.OnMovedX();
+            ForEachSolid(at, obj, [&](cStageChara& s, const RectD&) {
+                in = in || (StopsAtSolids(s) && Drawn(RectOf(s)).Overlaps(there));
+            });
+            return in;
+        };
+        if (held(part) && !held(partOther)) part = partOther;
+        SlideX(obj, part);
+    }
     if (obj.m_nMoveKind == 2) {
         if (c.hasLeft()) obj.m_abContact[kLeft] = 1;
         if (c.hasTop()) obj.m_abContact[kTop] = 1;
@@ -868,9 +896,11 @@ int CollideMoved(const Solids& at, cChara& obj) {
         obj.m_abContact[kTop] = 1;
         obj.m_bPushed = 1;
         // Onto one that holds it: pressed against it, and stopped there.
-        const double held = HeldBelow(at, obj, RectOf(obj));
+        const RectD pushed = RectOf(obj);
+        const double held = HeldBelow(at, obj, pushed);
         if (c.top > held) obj.m_abContact[kBottom] = 1;
         SetY(obj, std::min(c.top, std::max(held, obj.m_dY)));
+        if (settling) PressOnHeld(at, obj, pushed);
     }
     if (c.hasRight()) {
         obj.m_dAX = 0.0;
@@ -880,7 +910,7 @@ int CollideMoved(const Solids& at, cChara& obj) {
             SlideX(obj, c.right);
         } else {
             PushOut(at, obj, 1);
-            if (settling) PressOnHeld(at, obj, before);
+            if (settling) PressOnHeld(at, obj, stopped);
         }
     }
     if (c.hasBottom()) {
@@ -1488,16 +1518,8 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
     for (size_t i = 0; i < ms.size(); ++i) {
         cStageChara& c = *ms[i].c;
         const double x = ms[i].x;
-        if (x != c.m_dX) {
-            SlideX(c, x);
-            // Put elsewhere along x than its move took it (held short, parted, or stopped
-            // with what carries it), it came down (or rose) where it stands now: into a floor
-            // under it there (a ceiling over it), which it lands on (meets), as had it moved
-            // so far before it came down. (A wall it is in at the height it stood at puts it
-            // out aside.)
-            if (!c.m_bGravityOff && c.CornerCellsSolid() && !MapHoldsAt(c, c.m_rcPrevStep.top))
-                RecheckMapY(run, c);
-        }
+        const bool slid = x != c.m_dX;
+        if (slid) SlideX(c, x);
         // Its ride was taken where what carries it stood before: it has gone with it since,
         // at the pace it was carried at (which it keeps if it walks off).
         if (carried[i] != 0.0) {
@@ -1507,6 +1529,16 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
             c.TakeRiddenMove(ridden);
             c.SetPace(c.Pace() + given[i]);
         }
+        // Put elsewhere along x than its move took it (held short, parted, or stopped with
+        // what carries it), it came down (or rose) where it stands now: into a floor under
+        // it there (a ceiling over it), clear at its height at the step's start, it lands on
+        // that floor (meets that ceiling), as the map meets a move along x before one along
+        // y; it is never put out of it aside into another. (A wall it is in at the height it
+        // stood at still puts it out aside. Landed on the map, it keeps no pace: the landing
+        // comes after its carried pace is given back.)
+        if (slid && ms[i].stepped && !c.m_bGravityOff && c.CornerCellsSolid() &&
+            !MapHoldsAt(c, c.m_rcPrevStep.top))
+            RecheckMapY(run, c);
     }
     for (const SideLink& k : links) {
         cStageChara& l = *ms[k.left].c;
@@ -1643,14 +1675,16 @@ double TopMet(const Mover& m, double top) {
 // the upper one goes up onto the lower one. Nothing steps up onto another.
 Meeting ClassifyBlocks(Mover& m, const cStageChara& s, const RectD& r, Met met) {
     // What it rides carries it: it stands on its top every step, where that one has settled
-    // (so a pile's rows stand on one another to the dot).
+    // (so a pile's rows stand on one another to the dot). Sharing no dot column with it
+    // any more, it has come off it aside: it is met as any other is.
     if (RidesOn(m.obj, s)) {
         const RectD now = RectOf(s);
         if (ShareColumns(m.me, now)) return Landing(Meets::kRiding, TopMet(m, now.top));
+    } else if (Ground(m, s, r, met)) {
+        // One level with it is ground alike, where it has settled: of the two it stands on
+        // the higher, whichever it came to ride first.
+        return Landing(Meets::kRiding, TopMet(m, RectOf(s).top));
     }
-    // One level with it is ground alike, where it has settled: of the two it stands on the
-    // higher, whichever it came to ride first.
-    if (Ground(m, s, r, met)) return Landing(Meets::kRiding, TopMet(m, RectOf(s).top));
     // Settled side by side: where it holds the object is asked once all have met it.
     if (m.at.Beside(m.obj, s)) return {};
     const RectD& prev = s.m_rcPrevStep;
@@ -1766,6 +1800,10 @@ struct Outcome {
     // Those level with the one landed on under the object's middle: it stands on them all.
     std::array<cStageChara*, 4> level;
     size_t levels = 0;
+    // Settling, the solids that pass through blocks met coming down, where they stand: a
+    // few, kept here, or looked for again past that.
+    std::array<std::pair<const cStageChara*, RectD>, 4> fell;
+    size_t falls = 0;
 };
 
 // Onto the solid's top (`top`: one the object rides may have settled since `r`).
@@ -1987,6 +2025,31 @@ int Commit(const Mover& m, Outcome& o) {
                 obj.m_abContact[kTop] = obj.m_abContact[kBottom] = 1;
         }
     }
+    // Stopped under a solid over it where what carries it, a solid that passes through blocks
+    // rising in the step, has risen into its bottom's dot row: pressed between the two.
+    if (at.moved && StopsAtSolids(obj) && !landed && c.hasTop() && obj.Rides()) {
+        if (const cStageChara* s = FindSolid(at.run, obj.RiddenId());
+            s && PassesBlocks(*s) && s->m_dY < s->m_rcPrevStep.top &&
+            std::floor(obj.m_dBottom) >= std::floor(s->m_dY))
+            obj.m_abContact[kTop] = obj.m_abContact[kBottom] = 1;
+    }
+    // Landed (sunk within its dot row and stood again) where a solid that passes through
+    // blocks came down into its drawn rows across its columns: pressed between that one and
+    // what it stands on, it is squeezed, never drawn inside it.
+    if (landed && at.moved && StopsAtSolids(obj) && o.falls > 0) {
+        const RectD me = Drawn(RectOf(obj));
+        const auto presses = [&](const cStageChara& s, const RectD& r) {
+            const RectD cur = Drawn(r);
+            if (!StopsAtSolids(s) && r.top > s.m_rcPrevStep.top && ShareColumns(cur, me) &&
+                cur.bottom >= me.top && TwiceCentreY(cur) < TwiceCentreY(me))
+                obj.m_abContact[kTop] = obj.m_abContact[kBottom] = 1;
+        };
+        if (o.falls <= o.fell.size()) {
+            for (size_t i = 0; i < o.falls; ++i) presses(*o.fell[i].first, o.fell[i].second);
+        } else {
+            ForEachSolidNear(at, obj, presses);
+        }
+    }
     // A block character that stops at solids, pushed by a solid into the map, is held there
     // by the map and squeezed: backing out of the map would draw it inside the solid.
     if (at.moved && StopsAtSolids(obj) && obj.CornerCellsSolid()) {
@@ -2029,7 +2092,16 @@ int Commit(const Mover& m, Outcome& o) {
 void FollowCarrier(const Solids& at, cChara& obj) {
     if (!at.moved || !obj.Rides()) return;
     ForEachSolidRidden(at, obj, [&](cStageChara& s, const RectD& r) {
-        if (!RidesOn(obj, s) || !StopsAtSolids(s) || s.m_dX == r.left) return;
+        if (!RidesOn(obj, s) || !StopsAtSolids(s)) return;
+        // Lifted by it, and it was stopped short of its rise: it gives back what that one
+        // did not rise (it rises with what carries it, no further).
+        if (s.m_dY > r.top && obj.m_dY < obj.m_rcPrevStep.top) {
+            SetY(obj, std::min(obj.m_dY + (s.m_dY - r.top), obj.m_rcPrevStep.top));
+            RectD ridden = obj.RiddenRect();
+            ridden.top += s.m_dY - r.top, ridden.bottom += s.m_dY - r.top;
+            obj.TakeRiddenMove(ridden);
+        }
+        if (s.m_dX == r.left) return;
         const double took = obj.Pace(), cut = s.m_dX - r.left;
         // Held short of it beside others, it kept no more of it than it moved in the step.
         const double kept = obj.m_dX - obj.m_rcPrevStep.left;
@@ -2037,8 +2109,13 @@ void FollowCarrier(const Solids& at, cChara& obj) {
             took > 0.0
                 ? std::max(std::clamp(took + cut, 0.0, took) - took, -std::clamp(kept, 0.0, took))
                 : std::min(std::clamp(took + cut, took, 0.0) - took, -std::clamp(kept, took, 0.0));
+        // Held by those beside it in every row it stands in on the way down onto it, where
+        // it follows it (its bottom's dot row right over that one's top row).
+        RectD me = RectOf(obj);
+        me.bottom =
+            std::max(me.bottom, std::floor(s.m_dY) - 1.0 + (me.bottom - std::floor(me.bottom)));
         double left = -kInf, right = kInf;
-        Holds(at, obj, RectOf(obj), left, right);
+        Holds(at, obj, me, left, right);
         const double x =
             std::clamp(obj.m_dX + given, std::min(left, obj.m_dX), std::max(right, obj.m_dX));
         const double from = obj.m_dX;
@@ -2095,6 +2172,10 @@ int Collide(const Solids& at, cChara& obj) {
             if (at.moved && StopsAtSolids(s))
                 return Apply(o, m, s, r, ClassifyBlocks(m, s, r, met), r);
             if (!settling) return Apply(o, m, s, r, Classify(m, s, r, s.m_rcPrevStep, met), r);
+            if (r.top > s.m_rcPrevStep.top) {
+                if (o.falls < o.fell.size()) o.fell[o.falls] = {&s, r};
+                ++o.falls;
+            }
             const RectD now = drawn(r), prev = drawn(s.m_rcPrevStep);
             // Placed inside one that stands still (or warped or summoned so), it parts aside,
             // unpressed; so does one drawn a dot column into it at the step's start (held

@@ -528,6 +528,7 @@ class Play {
         double at = 0, most = 0, least = 0;
     };
     std::vector<Drift> drift_;
+    uint32_t steps_ = 1;  // update steps a frame
 };
 
 // Placed inside each other, two part within this many frames.
@@ -748,7 +749,14 @@ void Play::Judge(uint32_t frame, uint32_t step) {
             bool lifted = false;
             for (size_t j = 0; j < who.size() && !lifted; ++j) {
                 const Seen& sw = prev_[j];
-                const Seen& si = now_[j];
+                Seen si = now_[j];
+                // Gone in the step (crushed as it lifted it: one removed is not seen where it
+                // ended), a stopper gliding up rose as far as it glides in a step at most.
+                if (!si.present && sw.present && who[j].kind == Kind::kStopper &&
+                    who[j].dir == kUp) {
+                    const double up = s_.pieces[j].speed / 10.0 / steps_;
+                    si = {true, {sw.box.l, sw.box.t - up, sw.box.r, sw.box.b - up}};
+                }
                 // Under it at the step's start or at its end (it may walk off in the step).
                 if (j == k || !sw.present || !si.present ||
                     (!ShareColumns(b, si.box) && !ShareColumns(a, sw.box)))
@@ -834,6 +842,7 @@ void Play::Run() {
                 parting_.emplace_back(k, j);
     frames.push_back(now_);
     const uint32_t steps = uint32_t(std::max<size_t>(h.Run().stepMask.size(), 1));
+    steps_ = steps;
     {
         const ScopedStepWatch watch([&](StageRun& run, uint32_t step) {
             prev_ = now_;
