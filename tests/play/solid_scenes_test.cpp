@@ -17,10 +17,10 @@
 //   4. nothing leaves the stage but by falling through a hole in the floor;
 //   5. the two list orders play alike: every character, matched by placement (characters
 //      alike placed in one cell as a set), is in the same place after every frame.
-// WRENFOLD_SOLID_SCENES=N plays N scenes (default kDefaultScenes), WRENFOLD_SOLID_SEED=S
-// starts their seeds at S, WRENFOLD_SOLID_TRACE=F:T prints every place after every step of
-// frames F to T. A failing scene prints its stage, the level, and the frame and step at
-// which each rule first broke in each order.
+// WRENFOLD_SOLID_SCENES=N plays N scenes (default kDefaultScenes, and kOnceBroken beside
+// them), WRENFOLD_SOLID_SEED=S starts their seeds at S, WRENFOLD_SOLID_TRACE=F:T prints
+// every place after every step of frames F to T. A failing scene prints its stage, the
+// level, and the frame and step at which each rule first broke in each order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,6 +57,10 @@ using wftest::StageSpec;
 // hero shut in the pocket of columns 1 and 2; all the rest in columns 4 to 18.
 constexpr int kW = 20, kH = 15, kFloor = kH - 1, kFirstCol = 4, kLastCol = kW - 2;
 constexpr int kDefaultScenes = 48;
+// Seeds beyond those whose scenes once broke a rule in a meeting none of the first ones
+// plays: the tests play them as well (a longer run, asked for by seed, plays its range only).
+constexpr uint64_t kOnceBroken[] = {50,  55,  85,  96,  106, 111, 139, 140, 151, 154,
+                                    155, 160, 163, 207, 210, 217, 218, 224, 538};
 
 enum class Kind {
     kCrate,     // under gravity, no walk
@@ -618,8 +622,7 @@ bool Play::Carried(size_t k, double& least, double& most) const {
     for (size_t j = 0; j < who.size(); ++j) {
         const auto on = [&](const std::vector<Seen>& at) {
             const Box &me = at[k].box, &o = at[j].box;
-            return j != k && at[j].present && ShareColumns(me, o) &&
-                   Dot(me.b) + 1 == Dot(o.t);
+            return j != k && at[j].present && ShareColumns(me, o) && Dot(me.b) + 1 == Dot(o.t);
         };
         if (!now_[j].present || !prev_[j].present || !on(prev_)) continue;
         const double moved = now_[j].box.l - prev_[j].box.l;
@@ -881,8 +884,8 @@ void Play::Run() {
                 for (size_t g = f - 2; g <= f; ++g) {
                     const Seen &me = frames[g][i], &o = frames[g][j];
                     if (!me.present || !o.present) continue;
-                    under = under ||
-                            (Dot(me.box.b) + 1 == Dot(o.box.t) && ShareColumns(me.box, o.box));
+                    under =
+                        under || (Dot(me.box.b) + 1 == Dot(o.box.t) && ShareColumns(me.box, o.box));
                     const Seen& was = frames[f - 2][j];
                     moved = moved || !was.present ||
                             (across && drawn(o.box).first != drawn(was.box).first) ||
@@ -979,12 +982,16 @@ TEST_P(SolidScenes, HoldEveryRuleAfterEveryStep) {
     const int32_t level = GetParam();
     const int count = EnvNumber("WRENFOLD_SOLID_SCENES", kDefaultScenes);
     const int offset = EnvNumber("WRENFOLD_SOLID_SEED", 0);
+    std::vector<uint64_t> seeds;
+    for (int i = 0; i < count; ++i) seeds.push_back(uint64_t(offset + i));
+    if (!std::getenv("WRENFOLD_SOLID_SCENES") && !std::getenv("WRENFOLD_SOLID_SEED"))
+        seeds.insert(seeds.end(), std::begin(kOnceBroken), std::end(kOnceBroken));
     const std::string trace =
         std::getenv("WRENFOLD_SOLID_TRACE") ? std::getenv("WRENFOLD_SOLID_TRACE") : "";
     std::ostringstream failing;
     int failures = 0;
-    for (int i = 0; i < count; ++i) {
-        const Scene scene = MakeScene(uint64_t(offset + i));
+    for (const uint64_t seed : seeds) {
+        const Scene scene = MakeScene(seed);
         Play forward(scene, level, false), reversed(scene, level, true);
         for (Play* p : {&forward, &reversed}) {
             char colon;
@@ -1014,8 +1021,9 @@ TEST_P(SolidScenes, HoldEveryRuleAfterEveryStep) {
         failing << ")";
         if (++failures <= 3) ADD_FAILURE() << Describe(scene, level, false) << o.str();
     }
-    EXPECT_EQ(failures, 0) << "of " << count << " scenes from seed " << offset << " at hit level "
-                           << level << ", these break a rule:" << failing.str();
+    EXPECT_EQ(failures, 0) << "of " << seeds.size() << " scenes (" << count << " from seed "
+                           << offset << ") at hit level " << level
+                           << ", these break a rule:" << failing.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEveryLevel, SolidScenes, ::testing::Values(1, 5, 10, 15),
