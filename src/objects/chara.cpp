@@ -191,7 +191,7 @@ void cChara::Setup(const cCharaDef* def, uint32_t word2, uint32_t word3, uint32_
     m_bAirborne = m_bPushed = 0;
     m_nRiddenId = 0;
     m_rcRidden = {};
-    m_dPace = 0.0;
+    m_dPace = m_dOwnVX = 0.0;
     m_nFootKind = 0;
     m_dFootAmount = 0.0;
     m_nFootTimer = m_nItemBlockWait = 0;

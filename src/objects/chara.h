@@ -328,6 +328,10 @@ class cChara : public cGameObj {
     // it lands on the map, rides again or takes off.
     double Pace() const { return m_dPace; }
     void SetPace(double dx) { m_dPace = dx; }
+    // Its own speed across in its last step, before what carries it was added: the step's
+    // top speed may hide it in the speed it moved at.
+    double OwnSpeedX() const { return m_dOwnVX; }
+    void SetOwnSpeedX(double vx) { m_dOwnVX = vx; }
     void SetBlockPos(int32_t bx, int32_t by);
     void SetBlockX(int32_t bx);
     void SetBlockY(int32_t by);
@@ -450,6 +454,7 @@ class cChara : public cGameObj {
     uint32_t m_nRiddenId = 0;
     RectD m_rcRidden;
     double m_dPace = 0.0;
+    double m_dOwnVX = 0.0;
     // The entries this character's target slots (0 to 3) and parent pointer (4) make in
     // the back-reference lists of what they point at.
     BackRefList::Link m_aHeldRefs[kBackRefParent + 1];

@@ -26,8 +26,8 @@
                                     " was added or removed: visit it in " \
                                     "src/objects/chara_fields.cpp, then set its size here")
 WF_VISITED_SIZE(cGameObj, 280);
-WF_VISITED_SIZE(cChara, 1728);
-WF_VISITED_SIZE(cStageChara, 2288);
+WF_VISITED_SIZE(cChara, 1736);
+WF_VISITED_SIZE(cStageChara, 2296);
 WF_VISITED_SIZE(cItemObj, 488);
 WF_VISITED_SIZE(cAnimSeq, 40);
 WF_VISITED_SIZE(cAnimeRun, 72);
@@ -417,11 +417,13 @@ void Chara(Walk& w, const cChara& c) {
         w.Leave();
     }
     WF_F(c, m_anDerived);
-    // The private part: what it rides, where that stood, the pace it keeps. The entries
+    // The private part: what it rides, where that stood, the pace it keeps, its own speed
+    // across. The entries
     // its links make in others' back-reference lists are those links (above).
     w.F("m_nRiddenId", c.RiddenId());
     w.F("m_rcRidden", c.RiddenRect());
     w.F("m_dPace", c.Pace());
+    w.F("m_dOwnVX", c.OwnSpeedX());
 }
 
 }  // namespace

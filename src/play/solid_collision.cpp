@@ -181,15 +181,18 @@ bool BetterFooting(const cChara& obj, const RectD& me, const cStageChara& a, con
 // Of two bodies (`a` standing at `ar`, `b` at `br`), which counts as on the left of the
 // other: -1 `a`, 1 `b`, 0 neither. Where their middles lie; with one middle, the one that
 // came from further left in the step (moved the more to the right, or the less to the left),
-// then the one going the more to the right: each as the other's mirror image would have it,
-// and none by where the stage lists them. The one rule of the side that two overlapping
-// bodies are told apart by: a side met by where they stand, the parting of two inside each
-// other, a push out of a solid, the enclosure test and those holding a pushed one.
+// then the one going the more to the right, then the one going the more to the right of its
+// own (two carried at the step's top speed move alike whatever each walks): each as the
+// other's mirror image would have it, and none by where the stage lists them. The one rule
+// of the side that two overlapping bodies are told apart by: a side met by where they
+// stand, the parting of two inside each other, a push out of a solid, the enclosure test
+// and those holding a pushed one.
 int SideOrder(const cChara& a, const RectD& ar, const cChara& b, const RectD& br) {
     if (TwiceCentreX(ar) != TwiceCentreX(br)) return TwiceCentreX(ar) < TwiceCentreX(br) ? -1 : 1;
     const double ma = ar.left - a.m_rcPrevStep.left, mb = br.left - b.m_rcPrevStep.left;
     if (ma != mb) return ma > mb ? -1 : 1;
     if (a.m_dVX != b.m_dVX) return a.m_dVX > b.m_dVX ? -1 : 1;
+    if (a.OwnSpeedX() != b.OwnSpeedX()) return a.OwnSpeedX() > b.OwnSpeedX() ? -1 : 1;
     return 0;
 }
 
@@ -2473,6 +2476,7 @@ cStageChara& Footing(StageRun& run, cChara& rider, cStageChara& ridden,
 }  // namespace
 
 void RideSolid(StageRun& run, cChara& obj) {
+    obj.SetOwnSpeedX(obj.m_dVX);
     if (obj.m_bGravityOff) return;
     if (!obj.Rides()) {
         // The pace it walked off a block character at carries it while it falls: come down

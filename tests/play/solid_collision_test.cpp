@@ -172,8 +172,9 @@ TEST(SolidCollision, SolidsMadeOrErasedSinceTheLastCollisionCount) {
 // pushes another, so a wall and one of them never squeeze a third).
 TEST(SolidCollision, BlockCharactersStopWhereTheyMeetAndPartAside) {
     struct Body {
-        double from, to;  // its left edge at the step's start and where its move put it
-        double x;         // where it ends
+        double from, to;   // its left edge at the step's start and where its move put it
+        double x;          // where it ends
+        double own = 0.0;  // its own speed across, where the step's top speed hid it
     };
     struct Case {
         const char* name;
@@ -192,6 +193,9 @@ TEST(SolidCollision, BlockCharactersStopWhereTheyMeetAndPartAside) {
         // Placed in one cell: the outer ones part by a body, the middle one not at all.
         {"two in one cell part by half", {{200, 200, 184}, {200, 200, 216}}},
         {"three in one cell part", {{200, 200, 168}, {200, 200, 200}, {200, 200, 232}}},
+        // Carried alike at the top speed, the one walking right of its own parts to the left
+        // (it came from further left), though listed second.
+        {"two carried alike part by their own walks", {{200, 206, 222}, {200, 206, 190, 4}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +205,7 @@ TEST(SolidCollision, BlockCharactersStopWhereTheyMeetAndPartAside) {
             cChara& body = f.Body(1, b.to, 416, 32, 32, true);
             body.m_rcPrevStep = {b.from, 416, b.from + 31, 447};
             body.m_dVX = b.to - b.from;
+            body.SetOwnSpeedX(b.own);
             moved.push_back(static_cast<cStageChara*>(&body));
         }
         SettleBlockCharas(f.run, moved);
