@@ -418,8 +418,8 @@ void Chara(Walk& w, const cChara& c) {
     }
     WF_F(c, m_anDerived);
     // The private part: what it rides, where that stood, the pace it keeps, its own speed
-    // across. The entries
-    // its links make in others' back-reference lists are those links (above).
+    // across. The entries its links make in others' back-reference lists are those links
+    // (above).
     w.F("m_nRiddenId", c.RiddenId());
     w.F("m_rcRidden", c.RiddenRect());
     w.F("m_dPace", c.Pace());
