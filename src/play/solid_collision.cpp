@@ -1708,6 +1708,18 @@ Meeting ClassifyBlocks(Mover& m, const cStageChara& s, const RectD& r, Met met) 
         return TruncToInt32(m.me.bottom) + 1 >= TruncToInt32(now.top) || m.OverRidden(now)
                    ? Landing(Meets::kLanding, TopMet(m, now.top))
                    : Meeting{};
+    // Come under the corner of one whose bottom row was already in its top row (drawn side
+    // by side, sharing a row and no column), closing on it across while that one came no
+    // nearer, with its top still in that row: it stops beside it (pressing nothing), never
+    // lifting that one up a row.
+    if (TruncToInt32(prev.bottom) >= TruncToInt32(m.mePrev.top) &&
+        TruncToInt32(m.me.top) <= TruncToInt32(prev.bottom) && !ShareColumns(m.mePrev, prev)) {
+        const bool right = TwiceCentreX(prev) > TwiceCentreX(m.mePrev);
+        const double across = (m.me.left - now.left) - (m.mePrev.left - prev.left);
+        const double away = right ? now.left - prev.left : prev.left - now.left;
+        if ((right ? across > 0.0 : across < 0.0) && away >= 0.0)
+            return {Meets::kSideMet, right, false, 0.0, true};
+    }
     if (m.obj.m_dVY < 0.0 && (!m.obj.Rides() || s.m_bGravityOff) &&
         TruncToInt32(m.me.top) <= TruncToInt32(now.bottom))
         return {Meets::kFromBelow};

@@ -234,6 +234,23 @@ TEST(SolidCollision, OnePushedIntoOneThatHoldsIsStoppedThereAndSqueezed) {
     EXPECT_EQ(std::make_tuple(crate.m_dX, walker.m_dX), std::make_tuple(100.0, 132.0));
 }
 
+// A walker coming under the corner of a held one falling beside it, whose bottom row is
+// already in the walker's top row: the walker stops beside it, and it falls on, never put
+// back up a row onto the walker.
+TEST(SolidCollision, OneWalkingUnderACornerInItsTopRowStopsBesideIt) {
+    PlayFixture f;
+    cChara& walker = f.Body(1, 100.2, 416.6, 32, 32, true);
+    walker.m_rcPrevStep = {99.9, 416.6, 130.9, 447.6};
+    walker.m_dVX = 0.3;
+    cChara& faller = f.Body(1, 131.2, 385.7, 32, 32, true);
+    faller.m_rcPrevStep = {131.2, 385.5, 162.2, 416.5};
+    faller.m_dVY = 0.2;
+    SettleBlockCharas(f.run,
+                      {static_cast<cStageChara*>(&walker), static_cast<cStageChara*>(&faller)});
+    EXPECT_NEAR(walker.m_dX, 99.9, 1e-9);
+    EXPECT_NEAR(faller.m_dY, 385.7, 1e-9);
+}
+
 // Every tie between two bodies is told by a rule that neither the order of the list nor a
 // mirror image changes: a solid with the middle of an object it overlaps is on the side it
 // came from in the step; of two level bottoms over a rising head the one coming down stops
