@@ -1947,6 +1947,17 @@ int Commit(const Mover& m, Outcome& o) {
                     !ShareColumns(was, m.mePrev))
                     Stop(o, m, r, TwiceCentreX(r) > TwiceCentreX(m.me), true);
             });
+            // Held where it stands by one settled beside it on the side it would be put back
+            // to: it stays there, as high as the flier lets it (never put back inside the one
+            // beside it).
+            if (c.hasLeft() || c.hasRight()) {
+                double left = -kInf, right = kInf;
+                Holds(at, obj, m.me, left, right);
+                if (c.right < left || c.left > right) {
+                    c.left = -kInf, c.right = kInf;
+                    o.land = held;
+                }
+            }
             const double x = c.hasLeft() ? c.left : c.right;
             if ((c.hasLeft() || c.hasRight()) &&
                 !ShareColumns({x, m.me.top, x + (m.me.right - m.me.left), m.me.bottom},
