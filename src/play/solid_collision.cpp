@@ -1947,10 +1947,12 @@ int Commit(const Mover& m, Outcome& o) {
                     !ShareColumns(was, m.mePrev))
                     Stop(o, m, r, TwiceCentreX(r) > TwiceCentreX(m.me), true);
             });
-            // Held where it stands by one settled beside it on the side it would be put back
-            // to: it stays there, as high as the flier lets it (never put back inside the one
-            // beside it).
-            if (c.hasLeft() || c.hasRight()) {
+            // Clear under the flier where it was settled (only the landing's rise takes it
+            // in), with room there over what it came down onto, and held there by one settled
+            // beside it on the side it would be put back to: it stays there, as high as the
+            // flier lets it (never put back inside the one beside it).
+            if ((c.hasLeft() || c.hasRight()) && held <= m.me.top &&
+                held + (m.me.bottom - m.me.top) < RectOf(*o.mounted).top) {
                 double left = -kInf, right = kInf;
                 Holds(at, obj, m.me, left, right);
                 if (c.right < left || c.left > right) {
