@@ -922,7 +922,19 @@ int CollideMoved(const Solids& at, cChara& obj) {
             SetY(obj, c.bottom);
             if (settling) PressOnHeld(at, obj, pushed);
         } else {
+            const RectD pushed = RectOf(obj);
             PushOut(at, obj, 0);
+            // Settling, held on the side it would slip out to by one settled beside it, it
+            // slips nowhere: the solid under it lifts it, as one moving up into it does.
+            double low = -kInf, high = kInf;
+            if (settling) Holds(at, obj, before, low, high);
+            if (obj.m_dX < low || obj.m_dX > high) {
+                SlideX(obj, pushed.left);
+                obj.m_abContact[kBottom] = 1;
+                obj.m_bPushed = 1;
+                SetY(obj, c.bottom);
+                PressOnHeld(at, obj, pushed);
+            }
         }
     }
     // Pushed on into one that holds it: pressed against it, and stopped there.
