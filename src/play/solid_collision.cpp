@@ -925,7 +925,19 @@ int CollideMoved(const Solids& at, cChara& obj) {
             SetY(obj, c.bottom);
             if (settling) PressOnHeld(at, obj, pushed);
         } else {
+            const RectD pushed = RectOf(obj);
             PushOut(at, obj, 0);
+            // Settling, held on the side it would slip out to by one settled beside it, it
+            // slips nowhere: the solid under it lifts it, as one moving up into it does.
+            double low = -kInf, high = kInf;
+            if (settling) Holds(at, obj, before, low, high);
+            if (obj.m_dX < low || obj.m_dX > high) {
+                SlideX(obj, pushed.left);
+                obj.m_abContact[kBottom] = 1;
+                obj.m_bPushed = 1;
+                SetY(obj, c.bottom);
+                PressOnHeld(at, obj, pushed);
+            }
         }
     }
     // Pushed on into one that holds it: pressed against it, and stopped there.
@@ -1962,6 +1974,19 @@ int Commit(const Mover& m, Outcome& o) {
                     !ShareColumns(was, m.mePrev))
                     Stop(o, m, r, TwiceCentreX(r) > TwiceCentreX(m.me), true);
             });
+            // Clear under the flier where it was settled (only the landing's rise takes it
+            // in), with room there over what it came down onto, and held there by one settled
+            // beside it on the side it would be put back to: it stays there, as high as the
+            // flier lets it (never put back inside the one beside it).
+            if ((c.hasLeft() || c.hasRight()) && held <= m.me.top &&
+                held + (m.me.bottom - m.me.top) < RectOf(*o.mounted).top) {
+                double left = -kInf, right = kInf;
+                Holds(at, obj, m.me, left, right);
+                if (c.right < left || c.left > right) {
+                    c.left = -kInf, c.right = kInf;
+                    o.land = held;
+                }
+            }
             const double x = c.hasLeft() ? c.left : c.right;
             if ((c.hasLeft() || c.hasRight()) &&
                 !ShareColumns({x, m.me.top, x + (m.me.right - m.me.left), m.me.bottom},
