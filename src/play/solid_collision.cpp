@@ -1005,6 +1005,9 @@ struct SideMover {
     double own;    // which way it went of its own: 1 right, -1 left, 0 neither
     bool stepped;  // it took a step (one that did not stands where it is, and holds)
     RectD swept;   // the rectangle it swept in the step
+    // The least and most its left edge may come to beside the solids that pass through
+    // blocks and stand still in its rows: it stops at them as at the map's walls.
+    double stillLo = -kInf, stillHi = kInf;
 };
 
 struct SideLink {
@@ -1122,8 +1125,10 @@ void SweepSideBySide(std::vector<SideMover>& ms, const std::vector<SideLink>& li
         m.x = m.start, placed[i] = 0, hindered[i] = 0;
         // Held back by another, or going with what carries it, it goes no further than the
         // map's walls let it from where it began.
-        lo[i] = WallClear(*m.c, m.start, m.start + std::min({0.0, m.pace, m.move}));
-        hi[i] = WallClear(*m.c, m.start, m.start + std::max({0.0, m.pace, m.move}));
+        lo[i] = std::max(WallClear(*m.c, m.start, m.start + std::min({0.0, m.pace, m.move})),
+                         std::min(m.stillLo, m.start));
+        hi[i] = std::min(WallClear(*m.c, m.start, m.start + std::max({0.0, m.pace, m.move})),
+                         std::max(m.stillHi, m.start));
     }
     std::vector<size_t>& touching = room.touching;
     double t = 0.0;
@@ -1440,6 +1445,26 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
     std::vector<SideLink> links = LinkSideBySide(ms, true);
     // Those inside each other part, and meet those beside them where they have parted to.
     if (PartInside(run, ms, links)) links = LinkSideBySide(ms, false);
+    // A solid that passes through blocks and stands still presses none: one walking into it
+    // is stopped there as at a wall (where it is drawn, as it is met after), and so holds
+    // those behind it, never stopped only after they have come on into its place.
+    for (const cStageChara* s : BlockCharas(run)) {
+        if (!IsSolid(*s) || StopsAtSolids(*s)) continue;
+        if (s->m_dX != s->m_rcPrevStep.left || s->m_dY != s->m_rcPrevStep.top) continue;
+        const RectD r = Drawn(RectOf(*s));
+        for (SideMover& m : ms) {
+            if (!m.stepped) continue;
+            const RectD& p = m.c->m_rcPrevStep;
+            const RectD start{m.start, p.top, m.start + m.width - kStopGap, p.bottom};
+            const RectD me = Drawn(start), now = Drawn(RectOf(*m.c));
+            if (Deep(me, r) < 1.0 || Deep(now, r) < 1.0 || Across(me, r) >= 1.0) continue;
+            const double w = m.c->m_nBodyWidth;
+            if (r.right < me.left)
+                m.stillLo = std::max(m.stillLo, StopBesideFrom(r, w, false, start));
+            else
+                m.stillHi = std::min(m.stillHi, StopBesideFrom(r, w, true, start));
+        }
+    }
 
     // What one that is stopped carries is stopped with it (the rider took the move it had
     // before it was stopped, and the map held it where that took it): swept again until
