@@ -1242,7 +1242,9 @@ bool PartInside(StageRun& run, std::vector<SideMover>& ms, const std::vector<Sid
     };
     // The rows: those inside each other and, again and again, every one sharing their dot
     // rows within the row's width of it. A row that reaches one of another takes that whole
-    // row in: which one the rows are grown from (the list's order) makes no row.
+    // row in: which one the rows are grown from (the list's order) makes no row. One beside
+    // them that holds grows it no further: those sharing no dot row with any that part are
+    // no part of their row (put in it, they would be parted from bodies above or below).
     constexpr size_t kNone = std::numeric_limits<size_t>::max();
     std::vector<size_t> rowOf(ms.size(), kNone);
     std::vector<std::vector<size_t>> rows;
@@ -1268,7 +1270,8 @@ bool PartInside(StageRun& run, std::vector<SideMover>& ms, const std::vector<Sid
                 const bool near = r.right >= span.left - width && r.left <= span.right + width;
                 bool shares = false;
                 for (const size_t k : row)
-                    shares = shares || (near && StoodAt(rectOf(k), r) != Stood::kOverUnder &&
+                    shares = shares || (near && (inside[k] || inside[j]) &&
+                                        StoodAt(rectOf(k), r) != Stood::kOverUnder &&
                                         (inside[j] || StoodAt(rectOf(k), r) == Stood::kSideBySide ||
                                          SideBySide(rectOf(k), r)));
                 if (!shares) continue;
