@@ -1005,10 +1005,21 @@ struct SideMover {
     double own;    // which way it went of its own: 1 right, -1 left, 0 neither
     bool stepped;  // it took a step (one that did not stands where it is, and holds)
     RectD swept;   // the rectangle it swept in the step
-    // The least and most its left edge may come to beside the solids that pass through
-    // blocks and stand still in its rows: it stops at them as at the map's walls.
-    double stillLo = -kInf, stillHi = kInf;
+    // The dot columns of the solids that pass through blocks and stand still in its rows
+    // nearest it: the last of one on its left, the first of one on its right.
+    double stillLeft = -kInf, stillRight = kInf;
 };
+
+// Where a mover going to `x` stops at the solids that pass through blocks and stand still
+// beside it, as it meets them after, where they are drawn: drawn into one, beside it, never
+// put back within the dot it stood in; else at `x`.
+double StillClear(const SideMover& m, double x) {
+    const double w = m.c->m_nBodyWidth;
+    if (std::floor(x + m.width - kStopGap) >= m.stillRight)
+        return std::min(x, std::max(m.stillRight - w - (kStopGap - 1.0), m.start));
+    if (std::floor(x) <= m.stillLeft) return std::max(x, std::min(m.stillLeft + kStopGap, m.start));
+    return x;
+}
 
 struct SideLink {
     size_t left, right;  // the one on the left and the one on the right
@@ -1126,9 +1137,9 @@ void SweepSideBySide(std::vector<SideMover>& ms, const std::vector<SideLink>& li
         // Held back by another, or going with what carries it, it goes no further than the
         // map's walls let it from where it began.
         lo[i] = std::max(WallClear(*m.c, m.start, m.start + std::min({0.0, m.pace, m.move})),
-                         std::min(m.stillLo, m.start));
+                         StillClear(m, m.start + std::min({0.0, m.pace, m.move})));
         hi[i] = std::min(WallClear(*m.c, m.start, m.start + std::max({0.0, m.pace, m.move})),
-                         std::max(m.stillHi, m.start));
+                         StillClear(m, m.start + std::max({0.0, m.pace, m.move})));
     }
     std::vector<size_t>& touching = room.touching;
     double t = 0.0;
@@ -1448,9 +1459,9 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
     std::vector<SideLink> links = LinkSideBySide(ms, true);
     // Those inside each other part, and meet those beside them where they have parted to.
     if (PartInside(run, ms, links)) links = LinkSideBySide(ms, false);
-    // A solid that passes through blocks and stands still presses none: one walking into it
-    // is stopped there as at a wall (where it is drawn, as it is met after), and so holds
-    // those behind it, never stopped only after they have come on into its place.
+    // A solid that passes through blocks and stands still presses none: one going into it
+    // is stopped there as at a wall (StillClear), and so holds those behind it, never
+    // stopped only after they have come on into its place.
     for (const cStageChara* s : BlockCharas(run)) {
         if (!IsSolid(*s) || StopsAtSolids(*s)) continue;
         if (s->m_dX != s->m_rcPrevStep.left || s->m_dY != s->m_rcPrevStep.top) continue;
@@ -1461,11 +1472,10 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
             const RectD start{m.start, p.top, m.start + m.width - kStopGap, p.bottom};
             const RectD me = Drawn(start), now = Drawn(RectOf(*m.c));
             if (Deep(me, r) < 1.0 || Deep(now, r) < 1.0 || Across(me, r) >= 1.0) continue;
-            const double w = m.c->m_nBodyWidth;
             if (r.right < me.left)
-                m.stillLo = std::max(m.stillLo, StopBesideFrom(r, w, false, start));
+                m.stillLeft = std::max(m.stillLeft, r.right);
             else
-                m.stillHi = std::min(m.stillHi, StopBesideFrom(r, w, true, start));
+                m.stillRight = std::min(m.stillRight, r.left);
         }
     }
 
@@ -1507,6 +1517,7 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
     // What a stopped carrier's cut takes back of what each took of its move.
     std::vector<double> carried(ms.size()), free(ms.size()), took(ms.size()), given(ms.size());
     for (size_t i = 0; i < ms.size(); ++i) free[i] = ms[i].free, took[i] = ms[i].pace;
+    for (SideMover& m : ms) m.free = StillClear(m, m.free);
     SweepRoom room(ms.size());
     for (size_t first = 0, k = 0; first < members.size();) {
         const size_t g = roots[members[first]];
@@ -1531,7 +1542,7 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
                 given[i] = (took[i] > 0.0 ? std::clamp(took[i] + cut, 0.0, took[i])
                                           : std::clamp(took[i] + cut, took[i], 0.0)) -
                            took[i];
-                m.free = WallClear(*m.c, m.start, free[i] + given[i]);
+                m.free = StillClear(m, WallClear(*m.c, m.start, free[i] + given[i]));
                 m.move = m.free - m.start;
                 m.pace = m.move - own;
                 carried[i] = cut;
