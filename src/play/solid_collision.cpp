@@ -1039,7 +1039,9 @@ double Gap(const std::vector<SideMover>& ms, const SideLink& k) {
 // on its right goes no faster than that one can go; one touching another on its left no
 // slower: so a held one holds all pressing on it. Those still closing on each other give up
 // their own moves and go on together, at the mean of what carries them as far as each can
-// take it. Nothing counts the order of the list or of the links.
+// take it (one in the air rides nothing: the pace it keeps off a solid is its own going,
+// given up with its own move, and carries none of those it presses on). Nothing counts the
+// order of the list or of the links.
 // What a sweep works with, kept from one to the next: per mover, its speed, the least and
 // most it can go at, its pool and the pool's sums, and whether it was hindered and is
 // placed to the dot.
@@ -1102,7 +1104,7 @@ void SideSpeeds(const std::vector<SideMover>& ms, const std::vector<SideLink>& l
         }
         for (const size_t i : active) {
             const size_t p = root(i);
-            room.sum[p] += ms[i].pace, ++room.count[p];
+            room.sum[p] += ms[i].c->Rides() ? ms[i].pace : 0.0, ++room.count[p];
             room.low[p] = std::max(room.low[p], lo[i]);
             room.high[p] = std::min(room.high[p], hi[i]);
         }
