@@ -1020,7 +1020,21 @@ struct SideMover {
     double own;    // which way it went of its own: 1 right, -1 left, 0 neither
     bool stepped;  // it took a step (one that did not stands where it is, and holds)
     RectD swept;   // the rectangle it swept in the step
+    // The dot columns of the solids that pass through blocks and stand still in its rows
+    // nearest it: the last of one on its left, the first of one on its right.
+    double stillLeft = -kInf, stillRight = kInf;
 };
+
+// Where a mover going to `x` stops at the solids that pass through blocks and stand still
+// beside it, as it meets them after, where they are drawn: drawn into one, beside it, never
+// put back within the dot it stood in; else at `x`.
+double StillClear(const SideMover& m, double x) {
+    const double w = m.c->m_nBodyWidth;
+    if (std::floor(x + m.width - kStopGap) >= m.stillRight)
+        return std::min(x, std::max(m.stillRight - w - (kStopGap - 1.0), m.start));
+    if (std::floor(x) <= m.stillLeft) return std::max(x, std::min(m.stillLeft + kStopGap, m.start));
+    return x;
+}
 
 struct SideLink {
     size_t left, right;  // the one on the left and the one on the right
@@ -1040,7 +1054,9 @@ double Gap(const std::vector<SideMover>& ms, const SideLink& k) {
 // on its right goes no faster than that one can go; one touching another on its left no
 // slower: so a held one holds all pressing on it. Those still closing on each other give up
 // their own moves and go on together, at the mean of what carries them as far as each can
-// take it. Nothing counts the order of the list or of the links.
+// take it (one in the air rides nothing: the pace it keeps off a solid is its own going,
+// given up with its own move, and carries none of those it presses on). Nothing counts the
+// order of the list or of the links.
 // What a sweep works with, kept from one to the next: per mover, its speed, the least and
 // most it can go at, its pool and the pool's sums, and whether it was hindered and is
 // placed to the dot.
@@ -1103,7 +1119,7 @@ void SideSpeeds(const std::vector<SideMover>& ms, const std::vector<SideLink>& l
         }
         for (const size_t i : active) {
             const size_t p = root(i);
-            room.sum[p] += ms[i].pace, ++room.count[p];
+            room.sum[p] += ms[i].c->Rides() ? ms[i].pace : 0.0, ++room.count[p];
             room.low[p] = std::max(room.low[p], lo[i]);
             room.high[p] = std::min(room.high[p], hi[i]);
         }
@@ -1137,8 +1153,10 @@ void SweepSideBySide(std::vector<SideMover>& ms, const std::vector<SideLink>& li
         m.x = m.start, placed[i] = 0, hindered[i] = 0;
         // Held back by another, or going with what carries it, it goes no further than the
         // map's walls let it from where it began.
-        lo[i] = WallClear(*m.c, m.start, m.start + std::min({0.0, m.pace, m.move}));
-        hi[i] = WallClear(*m.c, m.start, m.start + std::max({0.0, m.pace, m.move}));
+        lo[i] = std::max(WallClear(*m.c, m.start, m.start + std::min({0.0, m.pace, m.move})),
+                         StillClear(m, m.start + std::min({0.0, m.pace, m.move})));
+        hi[i] = std::min(WallClear(*m.c, m.start, m.start + std::max({0.0, m.pace, m.move})),
+                         StillClear(m, m.start + std::max({0.0, m.pace, m.move})));
     }
     std::vector<size_t>& touching = room.touching;
     double t = 0.0;
@@ -1252,7 +1270,9 @@ bool PartInside(StageRun& run, std::vector<SideMover>& ms, const std::vector<Sid
     };
     // The rows: those inside each other and, again and again, every one sharing their dot
     // rows within the row's width of it. A row that reaches one of another takes that whole
-    // row in: which one the rows are grown from (the list's order) makes no row.
+    // row in: which one the rows are grown from (the list's order) makes no row. One beside
+    // them that holds grows it no further: those sharing no dot row with any that part are
+    // no part of their row (put in it, they would be parted from bodies above or below).
     constexpr size_t kNone = std::numeric_limits<size_t>::max();
     std::vector<size_t> rowOf(ms.size(), kNone);
     std::vector<std::vector<size_t>> rows;
@@ -1278,7 +1298,8 @@ bool PartInside(StageRun& run, std::vector<SideMover>& ms, const std::vector<Sid
                 const bool near = r.right >= span.left - width && r.left <= span.right + width;
                 bool shares = false;
                 for (const size_t k : row)
-                    shares = shares || (near && StoodAt(rectOf(k), r) != Stood::kOverUnder &&
+                    shares = shares || (near && (inside[k] || inside[j]) &&
+                                        StoodAt(rectOf(k), r) != Stood::kOverUnder &&
                                         (inside[j] || StoodAt(rectOf(k), r) == Stood::kSideBySide ||
                                          SideBySide(rectOf(k), r)));
                 if (!shares) continue;
@@ -1455,6 +1476,25 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
     std::vector<SideLink> links = LinkSideBySide(ms, true);
     // Those inside each other part, and meet those beside them where they have parted to.
     if (PartInside(run, ms, links)) links = LinkSideBySide(ms, false);
+    // A solid that passes through blocks and stands still presses none: one going into it
+    // is stopped there as at a wall (StillClear), and so holds those behind it, never
+    // stopped only after they have come on into its place.
+    for (const cStageChara* s : BlockCharas(run)) {
+        if (!IsSolid(*s) || StopsAtSolids(*s)) continue;
+        if (s->m_dX != s->m_rcPrevStep.left || s->m_dY != s->m_rcPrevStep.top) continue;
+        const RectD r = Drawn(RectOf(*s));
+        for (SideMover& m : ms) {
+            if (!m.stepped) continue;
+            const RectD& p = m.c->m_rcPrevStep;
+            const RectD start{m.start, p.top, m.start + m.width - kStopGap, p.bottom};
+            const RectD me = Drawn(start), now = Drawn(RectOf(*m.c));
+            if (Deep(me, r) < 1.0 || Deep(now, r) < 1.0 || Across(me, r) >= 1.0) continue;
+            if (r.right < me.left)
+                m.stillLeft = std::max(m.stillLeft, r.right);
+            else
+                m.stillRight = std::min(m.stillRight, r.left);
+        }
+    }
 
     // What one that is stopped carries is stopped with it (the rider took the move it had
     // before it was stopped, and the map held it where that took it): swept again until
@@ -1494,6 +1534,7 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
     // What a stopped carrier's cut takes back of what each took of its move.
     std::vector<double> carried(ms.size()), free(ms.size()), took(ms.size()), given(ms.size());
     for (size_t i = 0; i < ms.size(); ++i) free[i] = ms[i].free, took[i] = ms[i].pace;
+    for (SideMover& m : ms) m.free = StillClear(m, m.free);
     SweepRoom room(ms.size());
     for (size_t first = 0, k = 0; first < members.size();) {
         const size_t g = roots[members[first]];
@@ -1518,7 +1559,7 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
                 given[i] = (took[i] > 0.0 ? std::clamp(took[i] + cut, 0.0, took[i])
                                           : std::clamp(took[i] + cut, took[i], 0.0)) -
                            took[i];
-                m.free = WallClear(*m.c, m.start, free[i] + given[i]);
+                m.free = StillClear(m, WallClear(*m.c, m.start, free[i] + given[i]));
                 m.move = m.free - m.start;
                 m.pace = m.move - own;
                 carried[i] = cut;
