@@ -1480,9 +1480,8 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
     // going into it is stopped there as at a wall (StillClear), and so holds those behind
     // it, never stopped only after they have come on into its place. It is gone into in the
     // rows the mover stood in at the step's start, shared with it where it stood and where
-    // it stands (one going up or down meets it there, across before down: where the mover
-    // comes to in its rows, a landing decides only later); one standing still, in those the
-    // mover stands in now as well.
+    // it stands: across before down or up, as the map meets a move (where the mover comes
+    // to in its rows, a landing decides only later).
     for (const cStageChara* s : BlockCharas(run)) {
         if (!IsSolid(*s) || StopsAtSolids(*s)) continue;
         if (s->m_dX != s->m_rcPrevStep.left) continue;
@@ -1491,9 +1490,8 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
             if (!m.stepped) continue;
             const RectD& p = m.c->m_rcPrevStep;
             const RectD start{m.start, p.top, m.start + m.width - kStopGap, p.bottom};
-            const RectD me = Drawn(start), now = Drawn(RectOf(*m.c));
+            const RectD me = Drawn(start);
             if (Deep(me, r) < 1.0 || Deep(me, was) < 1.0 || Across(me, r) >= 1.0) continue;
-            if (Deep(now, r) < 1.0 && r.top == was.top) continue;
             if (r.right < me.left)
                 m.stillLeft = std::max(m.stillLeft, r.right);
             else
