@@ -1476,19 +1476,22 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
     std::vector<SideLink> links = LinkSideBySide(ms, true);
     // Those inside each other part, and meet those beside them where they have parted to.
     if (PartInside(run, ms, links)) links = LinkSideBySide(ms, false);
-    // A solid that passes through blocks and stands still presses none: one going into it
-    // is stopped there as at a wall (StillClear), and so holds those behind it, never
-    // stopped only after they have come on into its place.
+    // A solid that passes through blocks and does not move across presses none aside: one
+    // going into it is stopped there as at a wall (StillClear), and so holds those behind
+    // it, never stopped only after they have come on into its place. It is gone into in the
+    // rows the mover stood in at the step's start, shared with it where it stood and where
+    // it stands: across before down or up, as the map meets a move (where the mover comes
+    // to in its rows, a landing decides only later).
     for (const cStageChara* s : BlockCharas(run)) {
         if (!IsSolid(*s) || StopsAtSolids(*s)) continue;
-        if (s->m_dX != s->m_rcPrevStep.left || s->m_dY != s->m_rcPrevStep.top) continue;
-        const RectD r = Drawn(RectOf(*s));
+        if (s->m_dX != s->m_rcPrevStep.left) continue;
+        const RectD r = Drawn(RectOf(*s)), was = Drawn(s->m_rcPrevStep);
         for (SideMover& m : ms) {
             if (!m.stepped) continue;
             const RectD& p = m.c->m_rcPrevStep;
             const RectD start{m.start, p.top, m.start + m.width - kStopGap, p.bottom};
-            const RectD me = Drawn(start), now = Drawn(RectOf(*m.c));
-            if (Deep(me, r) < 1.0 || Deep(now, r) < 1.0 || Across(me, r) >= 1.0) continue;
+            const RectD me = Drawn(start);
+            if (Deep(me, r) < 1.0 || Deep(me, was) < 1.0 || Across(me, r) >= 1.0) continue;
             if (r.right < me.left)
                 m.stillLeft = std::max(m.stillLeft, r.right);
             else
