@@ -60,8 +60,8 @@ constexpr int kDefaultScenes = 48;
 // Seeds beyond those whose scenes once broke a rule in a meeting none of the first ones
 // plays: the tests play them as well (a longer run, asked for by seed, plays its range only).
 constexpr uint64_t kOnceBroken[] = {50,  55,  85,  96,  106, 111, 139, 140, 151, 154, 155,
-                                    160, 163, 202, 207, 210, 217, 218, 224, 262, 302, 305,
-                                    307, 319, 332, 367, 389, 391, 407, 417, 538};
+                                    160, 163, 202, 207, 210, 217, 218, 224, 262, 274, 302,
+                                    305, 307, 319, 332, 367, 389, 391, 407, 417, 538};
 
 enum class Kind {
     kCrate,     // under gravity, no walk
