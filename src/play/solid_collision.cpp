@@ -251,12 +251,11 @@ class LiftRoom {
     std::vector<RectD> prev_;  // where each stood at the step's start, side by side
 };
 
-// Where an object meets the solids: where they stand, or, while the block characters
-// settle against one another, where each stood once all of them had moved in the step
-// (`moved`, in the order of the block character list). Then no block character meets
-// another where that one's own settling has put it, and the list order changes nothing.
-// Those that stop at solids and stood side by side were settled along x before (`sides`):
-// every other meeting takes them as they were left there.
+}  // namespace
+
+// Named, not unnamed: the standing filing of solid_collision.h holds an index.
+namespace solid_index {
+
 // The block characters of a settling by where they swept and by id: their swept rectangles
 // filed by the columns of dots they span, so that a query about one place meets only those
 // whose sweep reaches its columns (on a crowded stage most of them are far away), and their
@@ -350,6 +349,19 @@ class Lent {
     std::vector<uint32_t>* list_ = nullptr;
 };
 
+}  // namespace solid_index
+
+namespace {
+
+using solid_index::Lent;
+using solid_index::SettleIndex;
+
+// Where an object meets the solids: where they stand, or, while the block characters
+// settle against one another, where each stood once all of them had moved in the step
+// (`moved`, in the order of the block character list). Then no block character meets
+// another where that one's own settling has put it, and the list order changes nothing.
+// Those that stop at solids and stood side by side were settled along x before (`sides`):
+// every other meeting takes them as they were left there.
 struct Solids {
     StageRun& run;
     const std::vector<RectD>* moved = nullptr;
