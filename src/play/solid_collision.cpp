@@ -1494,15 +1494,30 @@ Neighbours SettleSideBySide(StageRun& run, const std::vector<cStageChara*>& move
     // rows the mover stood in at the step's start, shared with it where it stood and where
     // it stands: across before down or up, as the map meets a move (where the mover comes
     // to in its rows, a landing decides only later).
+    // Each mover looks only at those within its reach in the step (by their left edges): one
+    // further away stops none of its ends.
+    std::vector<std::pair<RectD, RectD>> still;  // where each is drawn, and was
+    double widest = 0.0;
     for (const cStageChara* s : BlockCharas(run)) {
         if (!IsSolid(*s) || StopsAtSolids(*s)) continue;
         if (s->m_dX != s->m_rcPrevStep.left) continue;
-        const RectD r = Drawn(RectOf(*s)), was = Drawn(s->m_rcPrevStep);
-        for (SideMover& m : ms) {
-            if (!m.stepped) continue;
-            const RectD& p = m.c->m_rcPrevStep;
-            const RectD start{m.start, p.top, m.start + m.width - kStopGap, p.bottom};
-            const RectD me = Drawn(start);
+        still.emplace_back(Drawn(RectOf(*s)), Drawn(s->m_rcPrevStep));
+        widest = std::max(widest, still.back().first.right - still.back().first.left);
+    }
+    std::sort(still.begin(), still.end(),
+              [](const auto& a, const auto& b) { return a.first.left < b.first.left; });
+    for (SideMover& m : ms) {
+        if (!m.stepped || still.empty()) continue;
+        const RectD& p = m.c->m_rcPrevStep;
+        const RectD start{m.start, p.top, m.start + m.width - kStopGap, p.bottom};
+        const RectD me = Drawn(start);
+        const double reachLo = m.start + std::min({0.0, m.move, m.pace, m.move - m.pace}) - 2.0;
+        const double reachHi =
+            m.start + std::max({0.0, m.move, m.pace, m.move - m.pace}) + m.width + 2.0;
+        auto it = std::lower_bound(still.begin(), still.end(), reachLo - widest - 1.0,
+                                   [](const auto& st, double x) { return st.first.left < x; });
+        for (; it != still.end() && it->first.left <= reachHi; ++it) {
+            const RectD &r = it->first, &was = it->second;
             if (Deep(me, r) < 1.0 || Deep(me, was) < 1.0 || Across(me, r) >= 1.0) continue;
             if (r.right < me.left)
                 m.stillLeft = std::max(m.stillLeft, r.right);
